@@ -1,0 +1,15 @@
+# Remote addresses come from one JSON file, read here for the host and by ui/scripts/endpoints.mjs
+# for the interface. GLYPHERY_ENDPOINTS (environment) names another file to build with.
+if(DEFINED ENV{GLYPHERY_ENDPOINTS})
+  set(GLYPHERY_ENDPOINTS_FILE "$ENV{GLYPHERY_ENDPOINTS}")
+else()
+  set(GLYPHERY_ENDPOINTS_FILE "${CMAKE_CURRENT_SOURCE_DIR}/config/endpoints.json")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${GLYPHERY_ENDPOINTS_FILE}")
+file(READ "${GLYPHERY_ENDPOINTS_FILE}" _endpoints_json)
+foreach(_key updateServiceBaseUrl optimizerWebhookUrl previewHost animatedEmojiHost gifImageHost)
+  string(JSON _value GET "${_endpoints_json}" ${_key})
+  string(REGEX REPLACE "/+$" "" _value "${_value}")
+  set(GLYPHERY_ENDPOINT_${_key} "${_value}")
+endforeach()
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/endpoints.h.in ${CMAKE_BINARY_DIR}/generated/endpoints.h @ONLY)

@@ -1,0 +1,37 @@
+// Shared shapes of the emoji catalogue; every view identifies an emoji by `hexcode`.
+
+export interface EmojiRecord {
+  emoji: string;
+  hexcode: string;
+  group: number;
+  groupKey: string;
+  order: number;
+  labelEn: string;
+  labelZh: string;
+  tagsEn: string[];
+  tagsZh: string[];
+  shortcodes: string[];
+  skins: EmojiRecord[];
+  searchText: string;
+}
+
+export interface CategoryEntry {
+  id: string;
+  group: number;
+  label: string;
+  icon: string;
+  key: string;
+}
+
+export interface Catalogue {
+  /** Base records in catalogue order (no skin variants). */
+  readonly records: readonly EmojiRecord[];
+  /** The nine categories in table order. */
+  readonly categories: readonly CategoryEntry[];
+  /** Base records of one group, in catalogue order; a new array on each call. */
+  listByGroup(group: number): EmojiRecord[];
+  /** A base record or skin variant with exactly this hexcode. */
+  findByHexcode(hexcode: string): EmojiRecord | undefined;
+  /** Matching base records in catalogue order for the raw, untrimmed query. */
+  searchCatalogue(query: string): EmojiRecord[];
+}

@@ -1,0 +1,31 @@
+import { defineConfig } from 'vitest/config';
+// @ts-expect-error plain ESM helper without types
+import { readEndpoints } from './scripts/endpoints.mjs';
+
+export default defineConfig({
+  root: __dirname,
+  publicDir: 'public',
+  define: {
+    __GLYPHERY_ENDPOINTS__: JSON.stringify(readEndpoints()),
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    // One script and one style sheet: everything is served from memory, so splitting buys nothing.
+    cssCodeSplit: false,
+    modulePreload: false,
+    assetsInlineLimit: 0,
+    rollupOptions: {
+      output: {
+        inlineDynamicImports: true,
+        entryFileNames: 'assets/index-[hash].js',
+        assetFileNames: 'assets/index-[hash][extname]',
+      },
+    },
+  },
+  test: {
+    include: ['**/*.test.ts', '**/*.test.tsx'],
+    exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+    environment: 'node',
+  },
+});
