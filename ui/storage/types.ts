@@ -1,0 +1,37 @@
+// Shapes shared by the storage layer and the views that show what it loads.
+
+export interface FeatureVisibility {
+  recent: boolean;
+  favorites: boolean;
+  optimizer: boolean;
+  /** Members of other names that came with the stored record are kept. */
+  [other: string]: unknown;
+}
+
+export interface OptimizerHistoryEntry {
+  id: string;
+  input: string;
+  output: string;
+  /** Milliseconds since 1970-01-01 UTC. */
+  createdAt: number;
+}
+
+/** The view-state fields that the storage layer loads and publishes. */
+export interface StoredViewFields {
+  favorites: string[];
+  recentEmojis: string[];
+  featureVisibility: FeatureVisibility;
+  optimizerHistory: OptimizerHistoryEntry[];
+}
+
+export interface PublishOptions {
+  /** Low-priority update that the interface may postpone behind user input. */
+  deferred: boolean;
+  /** Checked when the update is applied: publish only if still true. */
+  isStillCurrent: () => boolean;
+}
+
+/** Implemented by the top-level view state; the storage layer pushes loaded and changed values through it. */
+export interface StorageViewSink {
+  publish<K extends keyof StoredViewFields>(field: K, value: StoredViewFields[K], options: PublishOptions): void;
+}
