@@ -1,0 +1,413 @@
+// The storage layer: opens the persisted store on first use (local storage when it cannot),
+// loads each value at most once per run, merges changes made before a load finished, writes
+// changes back (some at once, some after a pause) and prefetches the values when the user idles.
+
+import { parseLocalText, readLocalSync, writeLocalSync, type LocalStorageLike } from './local';
+import type { StoreClient, StoreHandle, StoredEntry } from './store-client';
+import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink, StoredViewFields } from './types';
+import {
+  EMOJI_SIZE_DEFAULT,
+  STORE_KEYS,
+  cleanFeatureVisibility,
+  cleanHexcodeList,
+  cleanOptimizerHistory,
+  cleanRecentList,
+  defaultFeatureVisibility,
+  mergeHexcodeLists,
+  mergeOptimizerHistory,
+  mergeRecentLists,
+  normaliseSavedEmojiSize,
+  withRecentInFront,
+} from './values';
+
+export const STORE_FILE = 'glyphery-store.json';
+export const RECENT_FLUSH_DELAY_MS = 1600;
+export const EMOJI_SIZE_SAVE_DELAY_MS = 450;
+export const PREFETCH_FIRST_PASS_MS = 120_000;
+export const PREFETCH_RETRY_MS = 15_000;
+
+export interface Timers {
+  setTimeout(callback: () => void, ms: number): unknown;
+  clearTimeout(id: unknown): void;
+}
+
+export interface StorageDeps {
+  host: StoreClient;
+  local: LocalStorageLike;
+  sink?: StorageViewSink;
+  /** Defaults to the global timers, looked up at each call so fake timers take effect. */
+  timers?: Timers;
+}
+
+export interface LoadOptions {
+  /** Publish as a low-priority update that the view may postpone behind user input. */
+  deferred?: boolean;
+}
+
+export type FeatureFlag = 'recent' | 'favorites' | 'optimizer';
+
+/** An opened store, bound to its handle. */
+export interface OpenedStore {
+  get(key: string): Promise<StoredEntry>;
+  set(key: string, value: unknown): Promise<void>;
+  save(): Promise<void>;
+}
+
+type Field = keyof StoredViewFields;
+
+interface Tracked<T> {
+  current: T;
+  loaded: boolean;
+  changed: boolean;
+  loading: Promise<T> | null;
+}
+
+interface ValueRule<K extends Field> {
+  key: string;
+  absent(): unknown;
+  clean(stored: unknown): StoredViewFields[K];
+  merge(current: StoredViewFields[K], stored: StoredViewFields[K]): StoredViewFields[K];
+  /** A local change makes reading pointless: the change wins and the stored value is dropped. */
+  changeWins?: boolean;
+}
+
+const RULES: { [K in Field]: ValueRule<K> } = {
+  favorites: {
+    key: STORE_KEYS.favorites,
+    absent: () => [],
+    clean: cleanHexcodeList,
+    merge: mergeHexcodeLists,
+  },
+  recentEmojis: {
+    key: STORE_KEYS.recentEmojis,
+    absent: () => [],
+    clean: cleanRecentList,
+    merge: mergeRecentLists,
+  },
+  featureVisibility: {
+    key: STORE_KEYS.featureVisibility,
+    absent: defaultFeatureVisibility,
+    clean: cleanFeatureVisibility,
+    merge: (current) => current,
+    changeWins: true,
+  },
+  optimizerHistory: {
+    key: STORE_KEYS.optimizerHistory,
+    absent: () => [],
+    clean: cleanOptimizerHistory,
+    merge: mergeOptimizerHistory,
+  },
+};
+
+const globalTimers: Timers = {
+  setTimeout: (callback, ms) => globalThis.setTimeout(callback, ms),
+  clearTimeout: (id) => globalThis.clearTimeout(id as ReturnType<typeof globalThis.setTimeout>),
+};
+
+const ignore = (): void => {};
+
+export function createStorage(deps: StorageDeps) {
+  const { host, local } = deps;
+  const timers = deps.timers ?? globalTimers;
+  let sink: StorageViewSink | null = deps.sink ?? null;
+
+  const tracked: { [K in Field]: Tracked<StoredViewFields[K]> } = {
+    favorites: { current: [], loaded: false, changed: false, loading: null },
+    recentEmojis: { current: [], loaded: false, changed: false, loading: null },
+    featureVisibility: { current: defaultFeatureVisibility(), loaded: false, changed: false, loading: null },
+    optimizerHistory: { current: [], loaded: false, changed: false, loading: null },
+  };
+
+  let storeOpening: Promise<OpenedStore | null> | null = null;
+  let pendingRecent: string[] | null = null;
+  let recentTimer: unknown = null;
+  let pendingSize: number | null = null;
+  let sizeTimer: unknown = null;
+  const prefetchCancels = new Set<() => void>();
+
+  function bindView(viewSink: StorageViewSink | null): void {
+    sink = viewSink;
+  }
+
+  /** The guard lets a later change win over a publish that the view applies late. */
+  function publish<K extends Field>(field: K, value: StoredViewFields[K], deferred: boolean): void {
+    sink?.publish(field, value, { deferred, isStillCurrent: () => tracked[field].current === value });
+  }
+
+  function setCurrent<K extends Field>(field: K, value: StoredViewFields[K]): void {
+    tracked[field].current = value;
+    publish(field, value, false);
+  }
+
+  function currentValues(): StoredViewFields {
+    return {
+      favorites: tracked.favorites.current,
+      recentEmojis: tracked.recentEmojis.current,
+      featureVisibility: tracked.featureVisibility.current,
+      optimizerHistory: tracked.optimizerHistory.current,
+    };
+  }
+
+  // --- store access -------------------------------------------------------------------------
+
+  function bindStore(handle: StoreHandle): OpenedStore {
+    return {
+      get: (key) => host.get(handle, key),
+      set: (key, value) => host.set(handle, key, value),
+      save: () => host.save(handle),
+    };
+  }
+
+  /** One request per run; when it fails the run stays on local storage, silently. */
+  function openStore(): Promise<OpenedStore | null> {
+    storeOpening ??= new Promise<StoreHandle>((resolve) => resolve(host.load(STORE_FILE))).then(bindStore, () => null);
+    return storeOpening;
+  }
+
+  async function readValue(key: string, fallback: unknown): Promise<unknown> {
+    const store = await openStore();
+    if (store) {
+      const { value, exists } = await store.get(key);
+      return !exists || value === null || value === undefined ? fallback : value;
+    }
+    return parseLocalText(local.getItem(key), fallback);
+  }
+
+  /** Every write saves the whole store, so what it set is on disk when it completes. */
+  async function writeValue(key: string, value: unknown): Promise<void> {
+    const store = await openStore();
+    if (store) {
+      await store.set(key, value);
+      await store.save();
+      return;
+    }
+    local.setItem(key, JSON.stringify(value));
+  }
+
+  // --- loading once -------------------------------------------------------------------------
+
+  function load<K extends Field>(field: K, options: LoadOptions = {}): Promise<StoredViewFields[K]> {
+    const entry = tracked[field] as Tracked<StoredViewFields[K]>;
+    const rule = RULES[field] as ValueRule<K>;
+    if (entry.loaded || (rule.changeWins && entry.changed)) return Promise.resolve(entry.current);
+    if (entry.loading) return entry.loading;
+
+    const loading = readValue(rule.key, rule.absent()).then((stored) => {
+      let result = rule.clean(stored);
+      if (entry.changed) {
+        result = rule.merge(entry.current, result);
+        // This run's copies have not been written yet; the merged list is what the next flush writes.
+        if (field === 'recentEmojis') pendingRecent = result as string[];
+      }
+      entry.loaded = true;
+      entry.current = result;
+      publish(field, result, options.deferred ?? false);
+      return result;
+    });
+    entry.loading = loading;
+    const settle = (): void => {
+      if (entry.loading === loading) entry.loading = null;
+    };
+    loading.then(settle, settle);
+    return loading;
+  }
+
+  const loadFavorites = (options?: LoadOptions): Promise<string[]> => load('favorites', options);
+  const loadRecentEmojis = (options?: LoadOptions): Promise<string[]> => load('recentEmojis', options);
+  const loadFeatureVisibility = (options?: LoadOptions): Promise<FeatureVisibility> =>
+    load('featureVisibility', options);
+  const loadOptimizerHistory = (options?: LoadOptions): Promise<OptimizerHistoryEntry[]> =>
+    load('optimizerHistory', options);
+
+  // --- writes -------------------------------------------------------------------------------
+
+  const saveFavorites = (list: string[]): Promise<void> => writeValue(STORE_KEYS.favorites, list);
+  const saveRecentEmojis = (list: string[]): Promise<void> => writeValue(STORE_KEYS.recentEmojis, list);
+  const saveFeatureVisibility = (record: FeatureVisibility): Promise<void> =>
+    writeValue(STORE_KEYS.featureVisibility, record);
+  const saveOptimizerHistory = (list: OptimizerHistoryEntry[]): Promise<void> =>
+    writeValue(STORE_KEYS.optimizerHistory, list);
+
+  /** A user's change: it makes reading pointless, so the value counts as loaded. */
+  function markChanged<K extends Field>(field: K, value: StoredViewFields[K]): void {
+    tracked[field].loaded = true;
+    tracked[field].changed = true;
+    setCurrent(field, value);
+  }
+
+  function commitFavorites(list: string[]): void {
+    markChanged('favorites', list);
+    saveFavorites(list).catch(ignore);
+  }
+
+  function commitOptimizerHistory(list: OptimizerHistoryEntry[]): void {
+    markChanged('optimizerHistory', list);
+    saveOptimizerHistory(list).catch(ignore);
+  }
+
+  function setFeatureVisible(flag: FeatureFlag, state: boolean): void {
+    const record: FeatureVisibility = { ...tracked.featureVisibility.current, [flag]: state };
+    markChanged('featureVisibility', record);
+    saveFeatureVisibility(record).catch(ignore);
+  }
+
+  // --- recent list --------------------------------------------------------------------------
+
+  function cancelRecentTimer(): void {
+    if (recentTimer !== null) timers.clearTimeout(recentTimer);
+    recentTimer = null;
+  }
+
+  /** Not read first: until loaded, the list holds only this run's copies and the flush merges. */
+  function pushRecentEmoji(hexcode: string): void {
+    const entry = tracked.recentEmojis;
+    const list = withRecentInFront(entry.current, hexcode);
+    entry.changed = true;
+    setCurrent('recentEmojis', list);
+    pendingRecent = list;
+    cancelRecentTimer();
+    recentTimer = timers.setTimeout(() => {
+      recentTimer = null;
+      void flushRecent();
+    }, RECENT_FLUSH_DELAY_MS);
+  }
+
+  /** Never rejects: a failed read or write leaves nothing to report. */
+  async function flushRecent(): Promise<void> {
+    cancelRecentTimer();
+    const taken = pendingRecent;
+    pendingRecent = null;
+    if (taken === null) return;
+    try {
+      const list = tracked.recentEmojis.loaded ? taken : await loadRecentEmojis();
+      await saveRecentEmojis(list);
+      if (pendingRecent === list) pendingRecent = null;
+    } catch {
+      // The list stays in memory and in the view; the next copy makes a new pending list.
+    }
+  }
+
+  // --- emoji size ---------------------------------------------------------------------------
+
+  /** Synchronous, since the size has to be known before the first paint. */
+  function readSavedEmojiSize(): number {
+    return normaliseSavedEmojiSize(readLocalSync(local, STORE_KEYS.emojiSize, EMOJI_SIZE_DEFAULT));
+  }
+
+  function cancelSizeTimer(): void {
+    if (sizeTimer !== null) timers.clearTimeout(sizeTimer);
+    sizeTimer = null;
+  }
+
+  function scheduleEmojiSizeSave(size: number): void {
+    pendingSize = size;
+    cancelSizeTimer();
+    sizeTimer = timers.setTimeout(() => {
+      sizeTimer = null;
+      flushEmojiSizeSave();
+    }, EMOJI_SIZE_SAVE_DELAY_MS);
+  }
+
+  function flushEmojiSizeSave(): void {
+    cancelSizeTimer();
+    const size = pendingSize;
+    pendingSize = null;
+    if (size !== null) saveEmojiSize(size);
+  }
+
+  /** The store's copy is never read back; the local copy is the one read at start. */
+  function saveEmojiSize(size: number): void {
+    writeLocalSync(local, STORE_KEYS.emojiSize, size);
+    writeValue(STORE_KEYS.emojiSize, size).catch(ignore);
+  }
+
+  function dropPendingEmojiSize(): void {
+    cancelSizeTimer();
+    pendingSize = null;
+  }
+
+  // --- idle prefetch ------------------------------------------------------------------------
+
+  function startIdlePrefetch(isIdle: () => boolean): () => void {
+    let timer: unknown = null;
+    let cancelled = false;
+
+    const schedule = (ms: number): void => {
+      timer = timers.setTimeout(() => {
+        timer = null;
+        void pass();
+      }, ms);
+    };
+
+    const pass = async (): Promise<void> => {
+      if (!isIdle()) {
+        schedule(PREFETCH_RETRY_MS);
+        return;
+      }
+      const deferred = { deferred: true };
+      const outcomes = await Promise.allSettled([
+        loadFeatureVisibility(deferred),
+        loadFavorites(deferred),
+        loadRecentEmojis(deferred),
+        loadOptimizerHistory(deferred),
+      ]);
+      if (cancelled) return;
+      // A failing store will keep failing; leave further reads to the views' own needs.
+      if (outcomes.some((outcome) => outcome.status === 'rejected')) return;
+      if (!isIdle()) schedule(PREFETCH_RETRY_MS);
+    };
+
+    const cancel = (): void => {
+      cancelled = true;
+      if (timer !== null) timers.clearTimeout(timer);
+      timer = null;
+      prefetchCancels.delete(cancel);
+    };
+
+    prefetchCancels.add(cancel);
+    schedule(PREFETCH_FIRST_PASS_MS);
+    return cancel;
+  }
+
+  /**
+   * The main view is going away: a size still waiting is dropped, the pending recent list is
+   * written at once, and the prefetch stops.
+   */
+  function endMainView(): Promise<void> {
+    dropPendingEmojiSize();
+    for (const cancel of [...prefetchCancels]) cancel();
+    return flushRecent();
+  }
+
+  return {
+    bindView,
+    currentValues,
+    openStore,
+    readValue,
+    writeValue,
+    readLocalSync: (key: string, fallback: unknown): unknown => readLocalSync(local, key, fallback),
+    writeLocalSync: (key: string, value: unknown): void => writeLocalSync(local, key, value),
+    loadFavorites,
+    loadRecentEmojis,
+    loadFeatureVisibility,
+    loadOptimizerHistory,
+    saveFavorites,
+    saveRecentEmojis,
+    saveFeatureVisibility,
+    saveOptimizerHistory,
+    saveEmojiSize,
+    commitFavorites,
+    commitOptimizerHistory,
+    setFeatureVisible,
+    pushRecentEmoji,
+    flushRecent,
+    readSavedEmojiSize,
+    scheduleEmojiSizeSave,
+    flushEmojiSizeSave,
+    dropPendingEmojiSize,
+    startIdlePrefetch,
+    endMainView,
+  };
+}
+
+export type StorageLayer = ReturnType<typeof createStorage>;
