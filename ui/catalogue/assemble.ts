@@ -1,0 +1,54 @@
+// Turns base records into the catalogue: the hexcode index, the category list and the search.
+
+import type { Catalogue, CategoryEntry, EmojiRecord } from './types';
+import { CATEGORY_TABLE, GROUP_NUMBER_BY_KEY } from './tables';
+import { normalizeSearchText, trimWhiteSpace } from './normalize';
+
+export function sortIntoCatalogueOrder(records: EmojiRecord[]): EmojiRecord[] {
+  return records.sort((a, b) => a.group - b.group || a.order - b.order);
+}
+
+export function buildCategoryList(): CategoryEntry[] {
+  return CATEGORY_TABLE.map(({ key, label, icon }) => ({
+    id: key,
+    group: GROUP_NUMBER_BY_KEY.get(key)!,
+    label,
+    icon,
+    key,
+  }));
+}
+
+/** Every base record and, right after it, its skin variants; a repeated hexcode keeps the later record. */
+export function buildHexcodeIndex(records: readonly EmojiRecord[]): Map<string, EmojiRecord> {
+  const index = new Map<string, EmojiRecord>();
+  for (const record of records) {
+    index.set(record.hexcode, record);
+    for (const skin of record.skins) index.set(skin.hexcode, skin);
+  }
+  return index;
+}
+
+/**
+ * One substring test per base record: the normalised query against the search text, or the trimmed
+ * query against the emoji itself (so 👍 without U+FE0F still finds 👍️). No ranking and no limit.
+ */
+export function searchRecords(records: readonly EmojiRecord[], query: string): EmojiRecord[] {
+  const normalized = normalizeSearchText(query);
+  const trimmed = trimWhiteSpace(query);
+  if (normalized === '' && trimmed === '') return [];
+  return records.filter(
+    (record) => record.searchText.includes(normalized) || (trimmed !== '' && record.emoji.includes(trimmed)),
+  );
+}
+
+/** The catalogue over base records that are already in catalogue order. */
+export function assembleCatalogue(records: readonly EmojiRecord[]): Catalogue {
+  const index = buildHexcodeIndex(records);
+  return {
+    records,
+    categories: buildCategoryList(),
+    listByGroup: (group) => records.filter((record) => record.group === group),
+    findByHexcode: (hexcode) => index.get(hexcode),
+    searchCatalogue: (query) => searchRecords(records, query),
+  };
+}

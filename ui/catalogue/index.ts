@@ -1,0 +1,18 @@
+// The emoji catalogue: built once, synchronously, when this module is first imported, so any view
+// that imports it has the catalogue before its first paint.
+
+import type { Catalogue } from './types';
+import { assembleCatalogue } from './assemble';
+import { decodePreparedTable, type PreparedTable } from './prepared-table';
+import { PREPARED_TABLE_JSON } from './generated/prepared-table-data';
+
+export type { Catalogue, CategoryEntry, EmojiRecord } from './types';
+export { normalizeSearchText } from './normalize';
+export { CATEGORY_TABLE, EXCLUDED_GROUP_KEYS, GROUP_NUMBER_BY_KEY, groups } from './tables';
+
+/** The catalogue from the table embedded at build time. */
+export function buildCatalogue(): Catalogue {
+  return assembleCatalogue(decodePreparedTable(JSON.parse(PREPARED_TABLE_JSON) as PreparedTable));
+}
+
+export const catalogue: Catalogue = buildCatalogue();
