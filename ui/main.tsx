@@ -1,8 +1,9 @@
 import { render } from 'preact';
 import './style/index.css';
+// Built on import, so the first paint already has every category.
+import { catalogue } from './catalogue';
+import { appStorage } from './views/app-storage';
+import { MainView } from './views/MainView';
+import { createMainViewModel } from './views/model';
 
-function App() {
-  return <div class="app-shell">Glyphery</div>;
-}
-
-render(<App />, document.getElementById('root')!);
+render(<MainView model={createMainViewModel(catalogue, appStorage)} />, document.getElementById('root')!);

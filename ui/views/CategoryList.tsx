@@ -1,0 +1,101 @@
+// The category view's list: every section with its title row, grids drawn lazily as they come
+// within 700 px above or 900 px below the visible part, placeholders of the grid's height meanwhile.
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import { countText } from './derived';
+import { useViewModel, useViewState } from './context';
+import { EmojiGrid } from './EmojiGrid';
+import { registerElement } from './register';
+import { LAZY_MARGIN_ABOVE, LAZY_MARGIN_BELOW, sectionsInLazyBand } from './scroll-geometry';
+
+export function CategoryList() {
+  const { store, refs, actions, sections } = useViewModel();
+  const { renderedCategories } = useViewState();
+  const listRef = useRef<HTMLDivElement>(null);
+  const geometryCheck = useRef<() => void>(() => {});
+
+  // Attached while this list exists; a list built anew (after settings or the optimizer) attaches again.
+  useLayoutEffect(() => {
+    const list = listRef.current!;
+    refs.listElement = list;
+    const detach: (() => void)[] = [];
+    const listen = (target: EventTarget, type: string, handler: () => void) => {
+      target.addEventListener(type, handler, { passive: true });
+      detach.push(() => target.removeEventListener(type, handler));
+    };
+
+    const measureWidth = () => store.set({ listWidth: list.clientWidth });
+    measureWidth();
+    if (typeof ResizeObserver === 'function') {
+      const resizeObserver = new ResizeObserver(measureWidth);
+      resizeObserver.observe(list);
+      detach.push(() => resizeObserver.disconnect());
+    } else {
+      listen(window, 'resize', measureWidth);
+    }
+
+    const check = () => {
+      const spans: [string, DOMRect][] = [];
+      for (const [key, element] of refs.sectionElements) {
+        if (list.contains(element)) spans.push([key, element.getBoundingClientRect()]);
+      }
+      actions.markCategoriesRendered(sectionsInLazyBand(list.getBoundingClientRect(), spans));
+    };
+    geometryCheck.current = check;
+
+    if (typeof IntersectionObserver === 'function') {
+      const observer = new IntersectionObserver(
+        (entries) => {
+          const keys = entries
+            .filter((entry) => entry.isIntersecting)
+            .map((entry) => (entry.target as HTMLElement).dataset.groupId ?? '')
+            .filter((key) => key !== '');
+          actions.markCategoriesRendered(keys);
+        },
+        { root: list, rootMargin: `${LAZY_MARGIN_ABOVE}px 0px ${LAZY_MARGIN_BELOW}px 0px`, threshold: 0 },
+      );
+      for (const element of list.querySelectorAll('.emoji-category-section')) observer.observe(element);
+      detach.push(() => observer.disconnect());
+    } else {
+      listen(list, 'scroll', check);
+      listen(window, 'resize', check);
+    }
+
+    return () => {
+      for (const undo of detach) undo();
+      geometryCheck.current = () => {};
+      if (refs.listElement === list) refs.listElement = null;
+    };
+  }, []);
+
+  // Runs on attaching and after every growth, so a section pushed into range by a grid's
+  // change of height is drawn without waiting for a scroll.
+  useLayoutEffect(() => geometryCheck.current(), [renderedCategories]);
+
+  return (
+    <div class="emoji-list" ref={listRef} onScroll={actions.syncActiveFromScroll}>
+      {sections.map((section) => (
+        <section
+          key={section.key}
+          class="emoji-category-section"
+          data-group-id={section.key}
+          ref={registerElement(refs.sectionElements, section.key)}
+        >
+          <div class="emoji-category-title">
+            <strong>{`${section.icon} ${section.label}`}</strong>
+            <span>{countText(section.count)}</span>
+          </div>
+          {renderedCategories.has(section.key) ? (
+            <EmojiGrid records={section.records} onSelect={actions.selectEmoji} />
+          ) : (
+            <div
+              class="emoji-grid-placeholder"
+              data-placeholder-group={section.key}
+              aria-hidden="true"
+              style={{ minHeight: `${actions.placeholderHeight(section.count)}px` }}
+            />
+          )}
+        </section>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,40 @@
+// The middle column: the optimizer page, a flat list (search, recent, favourites) or the category list.
+import { useMemo } from 'preact/hooks';
+import { CategoryList } from './CategoryList';
+import { useViewModel, useViewState } from './context';
+import { flatListFor, sectionHeadFor, type FlatViewKind, type ViewKind } from './derived';
+import { EmojiGrid } from './EmojiGrid';
+import { OptimizerPage } from './placeholders';
+
+function FlatList({ kind }: { kind: FlatViewKind }) {
+  const { catalogue, actions } = useViewModel();
+  const { searchQuery, favorites, recentEmojis } = useViewState();
+  const records = useMemo(
+    () => flatListFor(kind, { searchQuery, favorites, recentEmojis }, catalogue),
+    [kind, searchQuery, favorites, recentEmojis, catalogue],
+  );
+  const head = sectionHeadFor(kind, records.length);
+  return (
+    <>
+      <div class="section-head">
+        <strong>{head.title}</strong>
+        <span>{head.countText}</span>
+      </div>
+      {records.length > 0 ? (
+        <div class="emoji-list emoji-list-simple">
+          <EmojiGrid records={records} onSelect={actions.selectEmoji} />
+        </div>
+      ) : (
+        <div class="empty-state">{head.emptyText}</div>
+      )}
+    </>
+  );
+}
+
+export function EmojiSection({ kind }: { kind: ViewKind }) {
+  return (
+    <section class="emoji-section">
+      {kind === 'optimizer' ? <OptimizerPage /> : kind === 'category' ? <CategoryList /> : <FlatList kind={kind} />}
+    </section>
+  );
+}

@@ -1,0 +1,93 @@
+// The interface's one top-level view: top bar, content area, settings button and toast.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { CategoryRail } from './CategoryRail';
+import { ModelContext, StateContext, useViewActions, type MainViewModel } from './context';
+import { deriveViewKind } from './derived';
+import { DetailPane } from './DetailPane';
+import { EmojiSection } from './EmojiSection';
+import { GearIcon } from './icons';
+import { SettingsPage } from './placeholders';
+import type { ViewState } from './state';
+import { createStorageSink } from './storage-sink';
+import { TopBar } from './TopBar';
+
+const ACTIVITY_EVENTS = ['pointerdown', 'keydown', 'wheel', 'touchstart', 'scroll'] as const;
+
+function useStoreState(model: MainViewModel): ViewState {
+  const [state, setState] = useState(model.store.get());
+  useEffect(() => {
+    setState(model.store.get());
+    return model.store.subscribe((next) => setState(next));
+  }, [model]);
+  return state;
+}
+
+/** Window-level activity, the storage binding and the idle prefetch, for the life of the main view. */
+function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void {
+  useEffect(() => {
+    const markActivity = () => actions.markActivity();
+    for (const type of ACTIVITY_EVENTS) window.addEventListener(type, markActivity, { passive: true });
+    storage.bindStorageView(createStorageSink(store));
+    const cancelPrefetch = storage.startIdlePrefetch(actions.isIdle);
+    return () => {
+      for (const type of ACTIVITY_EVENTS) window.removeEventListener(type, markActivity);
+      cancelPrefetch();
+      void storage.endMainView();
+      actions.dispose();
+    };
+  }, []);
+}
+
+/** The rail follows the scroll test, and the sideways tab strip centres the active tab. */
+function useActiveButtonInView({ refs }: MainViewModel, activeId: string): void {
+  const first = useRef(true);
+  useEffect(() => {
+    if (first.current) {
+      first.current = false;
+      return;
+    }
+    refs.tabElements.get(activeId)?.scrollIntoView({ block: 'nearest', inline: 'center' });
+  }, [activeId]);
+}
+
+function SettingsFab() {
+  const actions = useViewActions();
+  return (
+    <button type="button" class="settings-fab" title="设置" aria-label="设置" onClick={() => actions.openSettings()}>
+      <GearIcon size={20} />
+    </button>
+  );
+}
+
+export function MainView({ model }: { model: MainViewModel }) {
+  const state = useStoreState(model);
+  useMainViewLifecycle(model);
+  useActiveButtonInView(model, state.activeId);
+  const kind = deriveViewKind(state);
+  const onEmojiPage = state.page === 'emoji';
+
+  return (
+    <ModelContext.Provider value={model}>
+      <StateContext.Provider value={state}>
+        <div class="app-shell" style={{ '--emoji-size': `${state.emojiSize}px` }}>
+          <TopBar />
+          {onEmojiPage ? (
+            <div class={kind === 'optimizer' ? 'content-grid content-grid-no-detail' : 'content-grid'}>
+              <CategoryRail />
+              <EmojiSection kind={kind} />
+              {kind !== 'optimizer' && <DetailPane />}
+            </div>
+          ) : (
+            <SettingsPage />
+          )}
+          {onEmojiPage && <SettingsFab />}
+          {state.toastText !== '' && (
+            <div class="toast" role="status">
+              {state.toastText}
+            </div>
+          )}
+        </div>
+      </StateContext.Provider>
+    </ModelContext.Provider>
+  );
+}

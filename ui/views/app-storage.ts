@@ -1,0 +1,14 @@
+// The storage layer as the main view sees it.
+import * as storage from '../storage';
+import type { ViewStorage } from './storage-port';
+
+export const appStorage: ViewStorage = {
+  readSavedEmojiSize: storage.readSavedEmojiSize,
+  loadRecentEmojis: () => storage.loadRecentEmojis(),
+  loadFavorites: () => storage.loadFavorites(),
+  loadOptimizerHistory: () => storage.loadOptimizerHistory(),
+  pushRecentEmoji: storage.pushRecentEmoji,
+  endMainView: storage.endMainView,
+  bindStorageView: storage.bindStorageView,
+  startIdlePrefetch: storage.startIdlePrefetch,
+};

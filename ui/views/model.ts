@@ -1,0 +1,14 @@
+// Sets up the main view's state, its operations and the category sections, once per start.
+import type { Catalogue } from '../catalogue/types';
+import { createViewActions } from './actions';
+import type { MainViewModel } from './context';
+import { buildCategorySections } from './derived';
+import { createViewRefs, initialViewState, ViewStore } from './state';
+import type { ViewStorage } from './storage-port';
+
+export function createMainViewModel(catalogue: Catalogue, storage: ViewStorage): MainViewModel {
+  const store = new ViewStore(initialViewState(storage.readSavedEmojiSize()));
+  const refs = createViewRefs(Date.now(), typeof navigator === 'undefined' ? '' : navigator.userAgent);
+  const actions = createViewActions({ store, refs, categories: catalogue.categories, storage });
+  return { store, refs, actions, storage, catalogue, sections: buildCategorySections(catalogue) };
+}

@@ -1,0 +1,53 @@
+// Element positions that the scroll test, the rail jump and the lazy rendering measure.
+
+/** Distance from the page's top in the page layout; scrolling of any container leaves it unchanged. */
+export function pageOffsetTop(element: HTMLElement): number {
+  let top = 0;
+  let current: HTMLElement | null = element;
+  while (current) {
+    top += current.offsetTop;
+    current = current.offsetParent as HTMLElement | null;
+  }
+  return top;
+}
+
+/**
+ * The scroll test's choice: the last category, in table order, whose section starts at most
+ * 72 px below the list's scroll offset (tops measured from the page, so the list's own position
+ * on the page delays the switch). Categories without a section are skipped.
+ */
+export function pickActiveCategory(
+  keys: readonly string[],
+  sectionTop: (key: string) => number | undefined,
+  scrollOffset: number,
+  currentActiveId: string,
+): string {
+  let candidate = currentActiveId;
+  for (const key of keys) {
+    const top = sectionTop(key);
+    if (top !== undefined && top <= scrollOffset + 72) candidate = key;
+  }
+  return candidate;
+}
+
+export const LAZY_MARGIN_ABOVE = 700;
+export const LAZY_MARGIN_BELOW = 900;
+
+export interface VerticalSpan {
+  top: number;
+  bottom: number;
+}
+
+/** Sections overlapping the list's visible band widened by 700 px above and 900 px below. */
+export function sectionsInLazyBand(
+  list: VerticalSpan,
+  sections: Iterable<[string, VerticalSpan]>,
+): string[] {
+  const bandTop = list.top - LAZY_MARGIN_ABOVE;
+  const bandBottom = list.bottom + LAZY_MARGIN_BELOW;
+  const keys: string[] = [];
+  for (const [key, rect] of sections) {
+    if (rect.bottom >= bandTop && rect.top <= bandBottom) keys.push(key);
+  }
+  return keys;
+}

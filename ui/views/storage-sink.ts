@@ -1,0 +1,24 @@
+// The view state's side of the storage binding: the storage layer publishes loaded and changed
+// values here. A deferred publish waits for an idle moment so it never competes with input, and
+// is dropped if a newer value has replaced it meanwhile.
+import type { StorageViewSink } from '../storage/types';
+import type { ViewStore } from './state';
+
+export type LowPriorityScheduler = (task: () => void) => void;
+
+export const scheduleWhenIdle: LowPriorityScheduler = (task) => {
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(() => task(), { timeout: 1000 });
+  else setTimeout(task, 0);
+};
+
+export function createStorageSink(store: ViewStore, schedule: LowPriorityScheduler = scheduleWhenIdle): StorageViewSink {
+  return {
+    publish(field, value, { deferred, isStillCurrent }) {
+      const apply = () => {
+        if (isStillCurrent()) store.set({ [field]: value });
+      };
+      if (deferred) schedule(apply);
+      else apply();
+    },
+  };
+}
