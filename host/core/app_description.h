@@ -1,0 +1,49 @@
+// What the program is and how its window looks: fixed when the program is built.
+#pragma once
+
+#include <set>
+#include <span>
+#include <string>
+
+#include "core/asset_table.h"
+
+namespace glyphery {
+
+struct AppIdentity {
+  std::string name = "Glyphery";
+  std::string version = "0.1.1";
+  std::string identifier = "com.quorvel.glyphery";
+};
+
+struct WindowDescription {
+  std::string label = "main";
+  std::string title = "Glyphery";
+  int width = 1120;
+  int height = 760;
+  int min_width = 420;
+  int min_height = 520;
+  bool resizable = true;
+};
+
+// The interface origin: a custom scheme, the same on every run, so local storage stays put.
+inline constexpr const char* kInterfaceScheme = "glyphery";
+inline constexpr const char* kInterfaceOrigin = "glyphery://app";
+inline constexpr const char* kInterfaceRootUrl = "glyphery://app/";
+
+struct AppDescription {
+  AppIdentity identity;
+  WindowDescription window;
+  std::set<std::string, std::less<>> grant;  // shell services the interface may call
+  std::span<const AssetEntry> assets;
+  std::string icon_name = "com.quorvel.glyphery";
+};
+
+// Shell services of the main window grant: the clipboard's text operations and every store operation.
+const std::set<std::string, std::less<>>& main_window_grant();
+
+AppDescription build_app_description(std::span<const AssetEntry> assets);
+
+// True when `uri` is a document of the interface origin.
+bool is_interface_uri(std::string_view uri);
+
+}  // namespace glyphery

@@ -1,0 +1,20 @@
+// The system clipboard's plain text, as the backend provides it.
+#pragma once
+
+#include <string>
+
+#include "core/command_table.h"
+
+namespace glyphery {
+
+class ClipboardBackend {
+ public:
+  virtual ~ClipboardBackend() = default;
+  virtual void write_text(const std::string& text, Reply reply) = 0;
+  virtual void read_text(Reply reply) = 0;
+};
+
+// "clipboard_write_text" {text} and "clipboard_read_text" {}.
+void register_clipboard_commands(CommandTable& table, ClipboardBackend& clipboard);
+
+}  // namespace glyphery

@@ -1,0 +1,68 @@
+#include "core/startup.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <memory>
+#include <exception>
+
+namespace glyphery {
+
+ThreadStarter posix_thread_starter() {
+  return [](std::size_t stack_bytes, std::function<void()> body) -> std::optional<std::string> {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    int rc = pthread_attr_setstacksize(&attr, stack_bytes);
+    pthread_t thread;
+    auto* task = new std::function<void()>(std::move(body));
+    if (rc == 0) {
+      rc = pthread_create(
+          &thread, &attr,
+          [](void* arg) -> void* {
+            std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(arg));
+            (*fn)();
+            return nullptr;
+          },
+          task);
+    }
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+      delete task;
+      return std::string(std::strerror(rc));
+    }
+    pthread_join(thread, nullptr);
+    return std::nullopt;
+  };
+}
+
+int run_startup_erased(const ThreadStarter& start_thread, const std::function<void()>& build,
+                       const std::function<std::optional<std::string>()>& run, std::ostream& err) {
+  bool build_failed = false;
+  std::string build_error;
+  auto thread_error = start_thread(kStartupStackBytes, [&] {
+    try {
+      build();
+    } catch (const std::exception& e) {
+      build_failed = true;
+      build_error = e.what();
+    } catch (...) {
+      build_failed = true;
+    }
+  });
+  if (thread_error) {
+    err << "unable to create thread with 8MiB stack: " << *thread_error << '\n';
+    return kFatalExitStatus;
+  }
+  if (build_failed) {
+    err << "building the application description failed" << (build_error.empty() ? "" : ": ") << build_error
+        << '\n';
+    return kFatalExitStatus;
+  }
+  if (auto run_error = run()) {
+    err << "running the application failed: " << *run_error << '\n';
+    return kFatalExitStatus;
+  }
+  return 0;
+}
+
+}  // namespace glyphery

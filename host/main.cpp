@@ -1,0 +1,77 @@
+// Glyphery's entry: register the services, build the application description on the
+// start-up thread, then run the window until it closes.
+#include <glib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "core/app_description.h"
+#include "core/channel.h"
+#include "core/clipboard.h"
+#include "core/startup.h"
+#include "core/task_runtime.h"
+#include "platform/backend.h"
+
+namespace {
+
+std::string random_token() {
+  std::random_device device;
+  std::string token;
+  const char* digits = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) token += digits[device() % 16];
+  return token;
+}
+
+std::filesystem::path executable_dir() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path(".") : path.parent_path();
+}
+
+bool automation_requested() {
+  const char* value = std::getenv("GLYPHERY_AUTOMATION");
+  return value && std::string_view(value) == "1";
+}
+
+}  // namespace
+
+int main() {
+  using namespace glyphery;
+
+  TaskRuntime runtime;
+  auto poster = platform::make_main_thread_poster();
+  auto clipboard = platform::make_clipboard();
+
+  CommandTable all_services;
+  register_clipboard_commands(all_services, *clipboard);
+  CommandTable host_commands;
+
+  StartupSteps<AppDescription> steps;
+  steps.start_thread = posix_thread_starter();
+  steps.build_description = [] { return build_app_description(embedded_assets()); };
+  steps.run = [&](AppDescription& description) -> std::optional<std::string> {
+    CommandTable granted;
+    for (const auto& name : description.grant) {
+      if (const Handler* handler = all_services.find(name)) {
+        if (auto* sync = std::get_if<SyncHandler>(handler)) granted.add_sync(name, *sync);
+        else granted.add_async(name, std::get<AsyncHandler>(*handler));
+      }
+    }
+    const std::string token = random_token();
+    Channel channel(token, granted, host_commands);
+    const std::filesystem::path data_dir =
+        std::filesystem::path(g_get_user_data_dir()) / description.identity.identifier;
+    platform::RunOptions options;
+    options.channel = &channel;
+    options.channel_token = token;
+    options.profile_dir = (data_dir / "webview").string();
+    options.cache_dir = (std::filesystem::path(g_get_user_cache_dir()) / description.identity.identifier).string();
+    options.icon_search_dir = (executable_dir() / "icons").string();
+    options.automation = automation_requested();
+    return platform::run_application(description, options);
+  };
+  return run_startup(steps, std::cerr);
+}

@@ -1,0 +1,35 @@
+// The platform seam: what a windowing backend (GTK 4 + WebKitGTK today) provides to the
+// platform-free core. Everything else lives in host/core.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/app_description.h"
+#include "core/channel.h"
+#include "core/clipboard.h"
+#include "core/task_runtime.h"
+
+namespace glyphery::platform {
+
+std::unique_ptr<ClipboardBackend> make_clipboard();
+std::unique_ptr<MainThreadPoster> make_main_thread_poster();
+
+struct RunOptions {
+  const Channel* channel = nullptr;
+  std::string channel_token;                                  // handed to the injected script only
+  std::function<void(const std::string& url)> open_in_browser;  // for http(s) new-window requests
+  std::string profile_dir;                                    // persistent web view data
+  std::string cache_dir;
+  std::string icon_search_dir;                                // extra icon theme folder, may be empty
+  bool automation = false;                                    // allow WebKitWebDriver to drive the window
+  std::function<void()> on_first_window;                      // tests and tools hook here
+};
+
+// Creates the window and its web view and runs the event loop until the window closes.
+// Yields an error text when running failed.
+std::optional<std::string> run_application(const AppDescription& description, const RunOptions& options);
+
+}  // namespace glyphery::platform

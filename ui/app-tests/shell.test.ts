@@ -1,0 +1,68 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { execFileSync } from 'node:child_process';
+import { AppSession, makeProfile, startXvfb, waitFor, type Display } from './harness';
+
+describe('the real window', () => {
+  let display: Display;
+  let app: AppSession;
+
+  beforeAll(async () => {
+    display = await startXvfb();
+    app = await AppSession.start(display, makeProfile());
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    await display?.stop();
+  });
+
+  it('is titled Glyphery with a 1120 x 760 client area and a 420 x 520 minimum', async () => {
+    expect(await app.command('GET', '/title')).toBe('Glyphery');
+    expect(await app.execute('return [innerWidth, innerHeight]')).toEqual([1120, 760]);
+    await app.setWindowRect({ width: 300, height: 300 });
+    const size = await waitFor(async () => {
+      const s = await app.execute<number[]>('return [innerWidth, innerHeight]');
+      return s[0] !== 1120 ? s : undefined;
+    });
+    expect(size).toEqual([420, 520]);
+    await app.setWindowRect({ width: 1120, height: 760 });
+  });
+
+  it('serves the entry document from the interface origin as a secure context', async () => {
+    const page = await app.execute<{ origin: string; lang: string; secure: boolean; root: boolean }>(
+      `return { origin: location.origin, lang: document.documentElement.lang, secure: isSecureContext, root: !!document.getElementById('root') }`,
+    );
+    expect(page).toEqual({ origin: 'glyphery://app', lang: 'zh-CN', secure: true, root: true });
+  });
+
+  it('writes and reads the system clipboard through invoke', async () => {
+    const env = { ...process.env, DISPLAY: display.display };
+    expect(await app.invoke('clipboard_write_text', { text: '复制 😀 ok' })).toEqual({ ok: true, value: null });
+    expect(execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' })).toBe('复制 😀 ok');
+
+    const xclip = execFileSync('sh', ['-c', 'printf "来自 xclip 🎉" | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], { env });
+    expect(xclip).toBeDefined();
+    expect(await app.invoke('clipboard_read_text', {})).toEqual({ ok: true, value: '来自 xclip 🎉' });
+  });
+
+  it('rejects names outside the grant, unknown names and malformed arguments', async () => {
+    const cases: Array<[string, unknown, RegExp]> = [
+      ['clipboard_read_image', {}, /^command_not_granted/],
+      ['no_such_command', {}, /^unknown_command/],
+      ['clipboard_write_text', {}, /^text_must_be_a_string$/],
+      ['clipboard_write_text', 'not an object', /^arguments_not_an_object$/],
+    ];
+    for (const [name, args, error] of cases) {
+      const result = await app.invoke(name, args);
+      expect(result.ok, name).toBe(false);
+      expect(String(result.value)).toMatch(error);
+    }
+  });
+
+  it('refuses to navigate away from the interface origin', async () => {
+    await app.execute(`location.href = 'https://example.com/'`);
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await app.execute('return location.origin')).toBe('glyphery://app');
+    expect(await app.execute('return typeof window.glyphery.invoke')).toBe('function');
+  });
+});
