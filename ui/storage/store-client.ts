@@ -25,11 +25,11 @@ export function decodeStoreHandle(reply: unknown): StoreHandle {
   throw STORE_BAD_REPLY;
 }
 
-/** The host answers "store_get" with `{"value": <json>, "exists": <bool>}`. */
+/** The host answers "store_get" with `[value, exists]`; the value is null when the key is absent. */
 export function decodeStoreGet(reply: unknown): StoredEntry {
-  if (typeof reply === 'object' && reply !== null && !Array.isArray(reply)) {
-    const { value, exists } = reply as { value?: unknown; exists?: unknown };
-    if (typeof exists === 'boolean') return { value: exists ? value : undefined, exists };
+  if (Array.isArray(reply) && reply.length === 2 && typeof reply[1] === 'boolean') {
+    const [value, exists] = reply as [unknown, boolean];
+    return { value: exists ? value : undefined, exists };
   }
   throw STORE_BAD_REPLY;
 }

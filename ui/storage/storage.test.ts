@@ -1,0 +1,410 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeStore, createFakeView } from './fake-store';
+import { createMemoryStorage } from './local';
+import { createStorage } from './storage';
+
+const hexcodes = (count: number, prefix = 'S'): string[] => Array.from({ length: count }, (_, i) => `${prefix}${i}`);
+
+function setUp(file: Record<string, unknown> = {}, local = createMemoryStorage()) {
+  const store = createFakeStore(file);
+  const view = createFakeView();
+  const storage = createStorage({ host: store.client, local });
+  storage.bindView(view.sink);
+  return { store, view, storage, local };
+}
+
+/** Lets every settled promise run its continuations. */
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('opening the store', () => {
+  it('opens "glyphery-store.json" once, on first use, even for calls made while it opens', async () => {
+    const { store, storage } = setUp({ favorites: ['1F44B'] });
+    storage.readSavedEmojiSize();
+    expect(store.state.loads).toEqual([]);
+
+    const release = store.hold('load');
+    const first = storage.openStore();
+    const second = storage.openStore();
+    release();
+    expect(await first).toBe(await second);
+    await storage.loadFavorites();
+    await storage.saveFavorites(['1F44B']);
+    expect(store.state.loads).toEqual(['glyphery-store.json']);
+  });
+
+  it('reads a missing key or a stored null as the fallback', async () => {
+    const { storage } = setUp({ nothing: null });
+    expect(await storage.readValue('nothing', 'fallback')).toBe('fallback');
+    expect(await storage.readValue('absent', ['x'])).toEqual(['x']);
+  });
+
+  it('sets the key and then saves the whole store on every write', async () => {
+    const { store, storage } = setUp({ other: { kept: true } });
+    await storage.writeValue('favorites', ['1F600']);
+    expect(store.state.sets).toEqual([['favorites', ['1F600']]]);
+    expect(store.state.file).toEqual({ other: { kept: true }, favorites: ['1F600'] });
+  });
+});
+
+describe('loading once', () => {
+  it('loads the favourites cleaning example', async () => {
+    const { storage, view } = setUp({ favorites: ['1F600', '', 5, '1F600'] });
+    expect(await storage.loadFavorites()).toEqual(['1F600', '1F600']);
+    expect(view.fields.favorites).toEqual(['1F600', '1F600']);
+  });
+
+  it('lays a stored visibility record over the defaults', async () => {
+    const { storage, view } = setUp({ featureVisibility: { recent: false } });
+    const expected = { recent: false, favorites: true, optimizer: true };
+    expect(await storage.loadFeatureVisibility()).toEqual(expected);
+    expect(view.fields.featureVisibility).toEqual(expected);
+  });
+
+  it('gives the defaults on a first run with nothing stored', async () => {
+    const { storage } = setUp();
+    expect(storage.readSavedEmojiSize()).toBe(31);
+    expect(await storage.loadFeatureVisibility()).toEqual({ recent: true, favorites: true, optimizer: true });
+    expect(await storage.loadFavorites()).toEqual([]);
+    expect(await storage.loadRecentEmojis()).toEqual([]);
+    expect(await storage.loadOptimizerHistory()).toEqual([]);
+  });
+
+  it('shares one read between simultaneous callers and reads nothing once loaded', async () => {
+    const { store, storage } = setUp({ favorites: ['1F600'] });
+    const release = store.hold('get');
+    const first = storage.loadFavorites();
+    const second = storage.loadFavorites();
+    release();
+    expect(await first).toEqual(['1F600']);
+    expect(await second).toBe(await first);
+    expect(await storage.loadFavorites()).toBe(await first);
+    expect(store.state.gets).toEqual(['favorites']);
+  });
+
+  it('fails every caller of a failed read, sets no flag, and reads again on the next call', async () => {
+    const { store, storage } = setUp({ favorites: ['1F600'] });
+    store.fail('get');
+    const calls = [storage.loadFavorites(), storage.loadFavorites()];
+    for (const call of calls) await expect(call).rejects.toBe('get_failed');
+    store.state.failing.clear();
+    expect(await storage.loadFavorites()).toEqual(['1F600']);
+    expect(store.state.gets).toEqual(['favorites', 'favorites']);
+  });
+
+  it('does not read the visibility after a toggle, and a load under way does not undo a toggle', async () => {
+    const stored = { featureVisibility: { recent: false, extra: 'kept' } };
+    const early = setUp(stored);
+    early.storage.setFeatureVisible('optimizer', false);
+    expect(await early.storage.loadFeatureVisibility()).toEqual({ recent: true, favorites: true, optimizer: false });
+    expect(early.store.state.gets).toEqual([]);
+
+    const during = setUp(stored);
+    const release = during.store.hold('get');
+    const loading = during.storage.loadFeatureVisibility();
+    await settle();
+    during.storage.setFeatureVisible('favorites', false);
+    release();
+    const changed = { recent: true, favorites: false, optimizer: true };
+    expect(await loading).toEqual(changed);
+    expect(during.view.fields.featureVisibility).toEqual(changed);
+  });
+
+  it('keeps members of other names when a tab is toggled after the load', async () => {
+    const { store, storage } = setUp({ featureVisibility: { recent: false, extra: 'kept' } });
+    await storage.loadFeatureVisibility();
+    storage.setFeatureVisible('recent', true);
+    await settle();
+    expect(store.setsOf('featureVisibility')).toEqual([
+      { recent: true, favorites: true, optimizer: true, extra: 'kept' },
+    ]);
+  });
+
+  it('passes deferred display on, and a later change wins over a postponed publish', async () => {
+    const { storage, view } = setUp({ favorites: ['OLD'] });
+    await storage.loadFavorites({ deferred: true });
+    expect(view.published.at(-1)?.options.deferred).toBe(true);
+    expect(view.fields.favorites).toBeUndefined();
+
+    storage.commitFavorites(['NEW', 'OLD']);
+    view.applyPostponed();
+    expect(view.fields.favorites).toEqual(['NEW', 'OLD']);
+  });
+
+  it('merges history committed before a load with the stored entries', async () => {
+    const entry = (id: string) => ({ id, input: id, output: id, createdAt: 0 });
+    const { store, storage } = setUp({ optimizerHistory: [entry('a'), entry('b')] });
+    const release = store.hold('get');
+    const loading = storage.loadOptimizerHistory();
+    await settle();
+    storage.commitOptimizerHistory([entry('n'), entry('a')]);
+    release();
+    expect((await loading).map((e) => e.id)).toEqual(['n', 'a', 'b']);
+  });
+});
+
+describe('committing a change', () => {
+  it('writes at once, publishes, and makes a later load read nothing', async () => {
+    const { store, storage, view } = setUp({ favorites: ['OLD'] });
+    storage.commitFavorites(['1F44B']);
+    expect(view.fields.favorites).toEqual(['1F44B']);
+    await settle();
+    expect(store.state.file.favorites).toEqual(['1F44B']);
+    expect(await storage.loadFavorites()).toEqual(['1F44B']);
+    expect(store.state.gets).toEqual([]);
+  });
+
+  it('keeps the change in memory when the write fails, without a rejection', async () => {
+    const { store, storage, view } = setUp();
+    store.fail('save');
+    storage.commitFavorites(['1F44B']);
+    await settle();
+    expect(view.fields.favorites).toEqual(['1F44B']);
+    expect(store.state.file.favorites).toBeUndefined();
+  });
+});
+
+describe('recent list', () => {
+  it('writes three copies in front of the 60 stored entries 1600 ms after the last copy', async () => {
+    const stored = hexcodes(60);
+    const { store, storage, view } = setUp({ recentEmojis: stored });
+    storage.pushRecentEmoji('A');
+    await vi.advanceTimersByTimeAsync(1000);
+    storage.pushRecentEmoji('B');
+    await vi.advanceTimersByTimeAsync(1000);
+    storage.pushRecentEmoji('C');
+    expect(view.fields.recentEmojis).toEqual(['C', 'B', 'A']);
+
+    await vi.advanceTimersByTimeAsync(1599);
+    expect(store.state.gets).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+
+    const expected = ['C', 'B', 'A', ...stored.slice(0, 57)];
+    expect(store.state.file.recentEmojis).toEqual(expected);
+    expect(store.setsOf('recentEmojis')).toHaveLength(1);
+    expect(view.fields.recentEmojis).toEqual(expected);
+  });
+
+  it('drops a stored repeat of a new copy when merging', async () => {
+    const { store, storage } = setUp({ recentEmojis: ['X', 'A', 'Y'] });
+    storage.pushRecentEmoji('A');
+    await vi.advanceTimersByTimeAsync(1600);
+    expect(store.state.file.recentEmojis).toEqual(['A', 'X', 'Y']);
+  });
+
+  it('writes the taken list without reading once the list is loaded', async () => {
+    const { store, storage } = setUp({ recentEmojis: ['X'] });
+    await storage.loadRecentEmojis();
+    storage.pushRecentEmoji('A');
+    await vi.advanceTimersByTimeAsync(1600);
+    expect(store.state.gets).toEqual(['recentEmojis']);
+    expect(store.state.file.recentEmojis).toEqual(['A', 'X']);
+  });
+
+  it('includes a copy made while the flush reads the stored list, and writes once', async () => {
+    const { store, storage } = setUp({ recentEmojis: ['X'] });
+    const release = store.hold('get');
+    storage.pushRecentEmoji('A');
+    await vi.advanceTimersByTimeAsync(1600);
+    storage.pushRecentEmoji('D');
+    release();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(store.setsOf('recentEmojis')).toEqual([['D', 'A', 'X']]);
+  });
+
+  it('writes a copy made while the flush writes 1600 ms later', async () => {
+    const { store, storage } = setUp({ recentEmojis: ['X'] });
+    await storage.loadRecentEmojis();
+    const release = store.hold('save');
+    storage.pushRecentEmoji('A');
+    await vi.advanceTimersByTimeAsync(1600);
+    storage.pushRecentEmoji('E');
+    release();
+    await settle();
+    expect(store.setsOf('recentEmojis')).toEqual([['A', 'X']]);
+    await vi.advanceTimersByTimeAsync(1600);
+    expect(store.setsOf('recentEmojis')).toEqual([['A', 'X'], ['E', 'A', 'X']]);
+  });
+
+  it('writes nothing when the flush cannot read, and tries again after the next copy', async () => {
+    const { store, storage } = setUp({ recentEmojis: ['X'] });
+    store.fail('get');
+    storage.pushRecentEmoji('A');
+    await vi.advanceTimersByTimeAsync(1600);
+    expect(store.state.sets).toEqual([]);
+
+    store.state.failing.clear();
+    storage.pushRecentEmoji('B');
+    await vi.advanceTimersByTimeAsync(1600);
+    expect(store.state.file.recentEmojis).toEqual(['B', 'A', 'X']);
+  });
+
+  it('flushes at once when the main view ends, and not again by the timer', async () => {
+    const { store, storage } = setUp();
+    storage.pushRecentEmoji('A');
+    await storage.endMainView();
+    expect(store.state.file.recentEmojis).toEqual(['A']);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(store.setsOf('recentEmojis')).toHaveLength(1);
+  });
+});
+
+describe('emoji size', () => {
+  it.each([
+    ['100', 48],
+    ['10', 24],
+    ['"abc"', 31],
+    ['not json', 31],
+    ['0', 31],
+    ['', 31],
+    ['30.5', 30.5],
+  ])('reads the local copy %j as %d', (text, size) => {
+    const local = createMemoryStorage();
+    local.setItem('emojiSize', text);
+    expect(setUp({}, local).storage.readSavedEmojiSize()).toBe(size);
+  });
+
+  it('writes a drag released within 450 ms once, at the release', async () => {
+    const { store, storage, local } = setUp();
+    for (const size of [32, 35, 38, 40]) {
+      storage.scheduleEmojiSizeSave(size);
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    expect(store.state.sets).toEqual([]);
+    storage.flushEmojiSizeSave();
+    expect(local.getItem('emojiSize')).toBe('40');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.setsOf('emojiSize')).toEqual([40]);
+    expect(store.state.file.emojiSize).toBe(40);
+  });
+
+  it('writes 450 ms after the last movement without a release', async () => {
+    const { store, storage } = setUp();
+    storage.scheduleEmojiSizeSave(36);
+    await vi.advanceTimersByTimeAsync(449);
+    expect(store.state.sets).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(store.setsOf('emojiSize')).toEqual([36]);
+  });
+
+  it('drops a waiting size when the main view ends', async () => {
+    const { store, storage, local } = setUp();
+    storage.scheduleEmojiSizeSave(44);
+    await storage.endMainView();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.state.sets).toEqual([]);
+    expect(local.getItem('emojiSize')).toBeNull();
+  });
+});
+
+describe('without the store', () => {
+  it('keeps everything in local storage across a restart, having tried to open once', async () => {
+    const local = createMemoryStorage();
+    const first = setUp({}, local);
+    first.store.fail('load');
+    first.storage.commitFavorites(['1F44B']);
+    first.storage.setFeatureVisible('optimizer', false);
+    first.storage.pushRecentEmoji('1F600');
+    first.storage.scheduleEmojiSizeSave(40);
+    first.storage.flushEmojiSizeSave();
+    first.storage.commitOptimizerHistory([{ id: 'h1', input: 'i', output: 'o', createdAt: 5 }]);
+    await vi.advanceTimersByTimeAsync(1600);
+    expect(first.store.state.loads).toHaveLength(1);
+    expect(local.getItem('favorites')).toBe('["1F44B"]');
+
+    const second = setUp({}, local);
+    second.store.fail('load');
+    expect(second.storage.readSavedEmojiSize()).toBe(40);
+    expect(await second.storage.loadFavorites()).toEqual(['1F44B']);
+    expect(await second.storage.loadRecentEmojis()).toEqual(['1F600']);
+    expect(await second.storage.loadFeatureVisibility()).toEqual({ recent: true, favorites: true, optimizer: false });
+    expect(await second.storage.loadOptimizerHistory()).toEqual([{ id: 'h1', input: 'i', output: 'o', createdAt: 5 }]);
+    expect(second.store.state.gets).toEqual([]);
+  });
+
+  it('brings the lists back from the store when local storage was wiped; the size returns to 31', async () => {
+    const first = setUp();
+    first.storage.commitFavorites(['1F44B']);
+    first.storage.setFeatureVisible('recent', false);
+    first.storage.scheduleEmojiSizeSave(40);
+    first.storage.flushEmojiSizeSave();
+    await settle();
+
+    const second = setUp(first.store.state.file);
+    expect(second.storage.readSavedEmojiSize()).toBe(31);
+    expect(await second.storage.loadFavorites()).toEqual(['1F44B']);
+    expect((await second.storage.loadFeatureVisibility()).recent).toBe(false);
+  });
+});
+
+describe('idle prefetch', () => {
+  it('waits two minutes, retries every 15 s while the user is busy, then loads all four deferred', async () => {
+    const { store, storage, view } = setUp({ favorites: ['1F600'] });
+    let idle = false;
+    storage.startIdlePrefetch(() => idle);
+    await vi.advanceTimersByTimeAsync(120_000 + 15_000);
+    expect(store.state.loads).toEqual([]);
+
+    idle = true;
+    await vi.advanceTimersByTimeAsync(14_999);
+    expect(store.state.gets).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([...store.state.gets].sort()).toEqual(['favorites', 'featureVisibility', 'optimizerHistory', 'recentEmojis']);
+    expect(view.published.every((p) => p.options.deferred)).toBe(true);
+    expect(view.published).toHaveLength(4);
+
+    await vi.advanceTimersByTimeAsync(600_000);
+    expect(store.state.gets).toHaveLength(4);
+  });
+
+  it('runs another pass when the user became busy during the loads; loaded values cost nothing', async () => {
+    const { store, storage } = setUp();
+    const answers = [true, false, true, true];
+    const isIdle = vi.fn(() => answers.shift() ?? true);
+    storage.startIdlePrefetch(isIdle);
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(isIdle).toHaveBeenCalledTimes(2);
+    expect(store.state.gets).toHaveLength(4);
+
+    await vi.advanceTimersByTimeAsync(14_999);
+    expect(isIdle).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(isIdle).toHaveBeenCalledTimes(4);
+    expect(store.state.gets).toHaveLength(4);
+
+    await vi.advanceTimersByTimeAsync(600_000);
+    expect(isIdle).toHaveBeenCalledTimes(4);
+  });
+
+  it('ends for the run after a failed load', async () => {
+    const { store, storage } = setUp();
+    store.fail('get');
+    let passes = 0;
+    storage.startIdlePrefetch(() => {
+      passes += 1;
+      return true;
+    });
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(store.state.gets).toHaveLength(4);
+    await vi.advanceTimersByTimeAsync(600_000);
+    expect(store.state.gets).toHaveLength(4);
+    expect(passes).toBe(1);
+  });
+
+  it('is cancelled by its cancel function and by the end of the main view', async () => {
+    const { store, storage } = setUp();
+    const cancel = storage.startIdlePrefetch(() => true);
+    cancel();
+    storage.startIdlePrefetch(() => true);
+    await storage.endMainView();
+    await vi.advanceTimersByTimeAsync(600_000);
+    expect(store.state.loads).toEqual([]);
+  });
+});
