@@ -1,0 +1,236 @@
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { placeholderHeight } from '../views/placeholder';
+import { launchChromium, openApp, serveDist, settle } from './harness';
+
+let browser: Browser;
+let server: { url: string; close: () => Promise<void> };
+
+beforeAll(async () => {
+  server = await serveDist();
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+interface SectionState {
+  key: string;
+  top: number;
+  bottom: number;
+  rendered: boolean;
+  count: number;
+  placeholderHeight: number | null;
+}
+
+interface ListGeometry {
+  listTop: number;
+  listBottom: number;
+  clientWidth: number;
+  sections: SectionState[];
+}
+
+function readList(page: Page): Promise<ListGeometry> {
+  return page.evaluate(() => {
+    const list = document.querySelector<HTMLElement>('.emoji-list')!;
+    const rect = list.getBoundingClientRect();
+    return {
+      listTop: rect.top,
+      listBottom: rect.bottom,
+      clientWidth: list.clientWidth,
+      sections: [...list.querySelectorAll<HTMLElement>('.emoji-category-section')].map((section) => {
+        const box = section.getBoundingClientRect();
+        const placeholder = section.querySelector<HTMLElement>('.emoji-grid-placeholder');
+        return {
+          key: section.dataset.groupId!,
+          top: box.top,
+          bottom: box.bottom,
+          rendered: section.querySelector('.emoji-grid') !== null,
+          count: Number.parseInt(section.querySelector('.emoji-category-title span')!.textContent!, 10),
+          placeholderHeight: placeholder ? placeholder.getBoundingClientRect().height : null,
+        };
+      }),
+    };
+  });
+}
+
+function scrollListTo(page: Page, top: number): Promise<void> {
+  return page.evaluate((y) => {
+    document.querySelector<HTMLElement>('.emoji-list')!.scrollTo({ top: y, behavior: 'instant' });
+  }, top);
+}
+
+function activeRailLabel(page: Page): Promise<string | null> {
+  return page.evaluate(() => document.querySelector('.category-rail button.active')?.textContent ?? null);
+}
+
+/** Offset within the list's content at which a section starts. */
+function sectionContentOffset(page: Page, key: string): Promise<number> {
+  return page.evaluate((groupId) => {
+    const list = document.querySelector<HTMLElement>('.emoji-list')!;
+    const section = list.querySelector<HTMLElement>(`[data-group-id="${groupId}"]`)!;
+    return section.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
+  }, key);
+}
+
+function inBand(geometry: ListGeometry, section: SectionState): boolean {
+  return section.bottom >= geometry.listTop - 700 && section.top <= geometry.listBottom + 900;
+}
+
+describe('category list', () => {
+  it('draws the grids within 700 px above and 900 px below, placeholders of the grid height elsewhere', async () => {
+    const page = await openApp(browser, server.url);
+    await settle(page);
+    let geometry = await readList(page);
+    expect(geometry.sections.map((s) => s.key)).toEqual([
+      'smileys-emotion',
+      'people-body',
+      'animals-nature',
+      'food-drink',
+      'travel-places',
+      'activities',
+      'objects',
+      'symbols',
+      'flags',
+    ]);
+    const expectBandRule = (g: ListGeometry) => {
+      for (const section of g.sections) {
+        if (inBand(g, section)) expect(section.rendered, section.key).toBe(true);
+        if (section.top > g.listBottom + 900) expect(section.rendered, section.key).toBe(false);
+      }
+    };
+    expectBandRule(geometry);
+    expect(geometry.sections[0].rendered).toBe(true);
+    expect(geometry.sections.at(-1)!.rendered).toBe(false);
+
+    // Every placeholder reproduces the height its grid will have at the list's width.
+    const flagsPlaceholder = geometry.sections.find((s) => s.key === 'flags')!;
+    for (const section of geometry.sections.filter((s) => !s.rendered)) {
+      expect(section.placeholderHeight).toBeCloseTo(placeholderHeight(section.count, geometry.clientWidth), 1);
+    }
+
+    // Scroll into the middle: sections coming into range render; those rendered before stay.
+    const renderedBefore = geometry.sections.filter((s) => s.rendered).map((s) => s.key);
+    const travelOffset = await sectionContentOffset(page, 'travel-places');
+    await scrollListTo(page, travelOffset);
+    await settle(page);
+    geometry = await readList(page);
+    expectBandRule(geometry);
+    for (const key of renderedBefore) expect(geometry.sections.find((s) => s.key === key)!.rendered).toBe(true);
+
+    // At the end, the flags grid replaces its placeholder without changing the section's height.
+    await scrollListTo(page, 1e7);
+    await settle(page);
+    geometry = await readList(page);
+    const flags = geometry.sections.find((s) => s.key === 'flags')!;
+    expect(flags.rendered).toBe(true);
+    const flagsGridHeight = await page.evaluate(
+      () => document.querySelector('[data-group-id="flags"] .emoji-grid')!.getBoundingClientRect().height,
+    );
+    expect(flagsGridHeight).toBeCloseTo(flagsPlaceholder.placeholderHeight!, 0);
+    await page.context().close();
+  });
+
+  it('switches the active category 19 px after a section passes the list top in the wide layout', async () => {
+    const page = await openApp(browser, server.url);
+    const listTop = await page.evaluate(() => document.querySelector('.emoji-list')!.getBoundingClientRect().top);
+    expect(listTop).toBe(91);
+    const offset = await sectionContentOffset(page, 'people-body');
+    await scrollListTo(page, offset + 18);
+    await settle(page);
+    expect(await activeRailLabel(page)).toBe('😀笑脸');
+    await scrollListTo(page, offset + 19);
+    await settle(page);
+    expect(await activeRailLabel(page)).toBe('👋人物');
+    await page.context().close();
+  });
+
+  it('ignores scrolling for 700 ms after a rail jump, then follows it again', async () => {
+    const page = await openApp(browser, server.url);
+    await settle(page);
+    const elapsed = await page.evaluate(async () => {
+      const frames = (n: number) =>
+        new Promise<void>((resolve) => {
+          const step = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
+          step(n);
+        });
+      const started = performance.now();
+      [...document.querySelectorAll<HTMLElement>('.category-rail button')].find((b) =>
+        b.textContent!.includes('人物'),
+      )!.click();
+      await frames(3);
+      // Interrupt the jump's smooth scroll: back inside the first section while the pause holds.
+      document.querySelector<HTMLElement>('.emoji-list')!.scrollTo({ top: 40, behavior: 'instant' });
+      await frames(2);
+      return performance.now() - started;
+    });
+    expect(elapsed).toBeLessThan(700);
+    expect(await activeRailLabel(page)).toBe('👋人物');
+
+    await page.waitForTimeout(Math.max(750 - elapsed, 0));
+    await scrollListTo(page, 41);
+    await settle(page);
+    expect(await activeRailLabel(page)).toBe('😀笑脸');
+    await page.context().close();
+  });
+});
+
+describe('search box', () => {
+  it('a query of spaces keeps the current view but shows the clear button', async () => {
+    const page = await openApp(browser, server.url);
+    const input = page.locator('.search-box input');
+    expect(await input.getAttribute('placeholder')).toBe('输入关键词搜索');
+    expect(await page.locator('.search-clear-button').count()).toBe(0);
+
+    await input.fill('   ');
+    await expect.poll(() => page.locator('.search-clear-button').count()).toBe(1);
+    expect(await page.locator('.emoji-category-section').count()).toBe(9);
+    expect(await page.locator('.section-head').count()).toBe(0);
+
+    await page.locator('.favorite-tab').click();
+    await input.fill('  ');
+    await expect.poll(() => page.locator('.section-head strong').textContent()).toBe('⭐ 我的收藏');
+    expect(await page.locator('.favorite-tab').getAttribute('class')).toContain('active');
+    expect(await page.locator('.empty-state').textContent()).toBe('暂无收藏的 emoji');
+
+    await input.fill('笑');
+    await expect.poll(() => page.locator('.section-head strong').textContent()).toBe('🔍 搜索结果');
+    expect(await page.locator('.favorite-tab').getAttribute('class')).not.toContain('active');
+
+    await page.locator('.search-clear-button').click();
+    expect(await input.inputValue()).toBe('');
+    await expect.poll(() => page.locator('.section-head strong').textContent()).toBe('⭐ 我的收藏');
+    expect(await page.locator('.search-clear-button').count()).toBe(0);
+    await page.context().close();
+  });
+});
+
+describe('emoji cells', () => {
+  it('Enter and Space on a focused cell copy it through the host, and Space does not scroll the list', async () => {
+    const page = await openApp(browser, server.url);
+    const cells = page.locator('.emoji-list .emoji-cell');
+    const first = (await cells.nth(0).textContent())!;
+    const second = (await cells.nth(1).textContent())!;
+    expect(first).toBe('😀');
+
+    await cells.nth(0).focus();
+    await page.keyboard.press('Space');
+    await expect.poll(() => page.locator('.toast').textContent()).toBe(`已复制 ${first}`);
+    expect(await page.evaluate(() => document.querySelector('.emoji-list')!.scrollTop)).toBe(0);
+
+    await cells.nth(1).focus();
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.locator('.toast').textContent()).toBe(`已复制 ${second}`);
+    expect(await page.evaluate(() => (window as unknown as { __clipboard: string[] }).__clipboard)).toEqual([
+      first,
+      second,
+    ]);
+
+    await page.locator('.recent-tab').click();
+    await expect.poll(() => page.locator('.section-head span').textContent()).toBe('2 个');
+    expect(await page.locator('.emoji-list-simple .emoji-cell').allTextContents()).toEqual([second, first]);
+    await page.context().close();
+  });
+});
