@@ -135,8 +135,13 @@ describe('category list', () => {
 
   it('switches the active category 19 px after a section passes the list top in the wide layout', async () => {
     const page = await openApp(browser, server.url);
-    const listTop = await page.evaluate(() => document.querySelector('.emoji-list')!.getBoundingClientRect().top);
-    expect(listTop).toBe(91);
+    const frame = await page.evaluate(() => ({
+      listTop: document.querySelector('.emoji-list')!.getBoundingClientRect().top,
+      pageOverflow: document.documentElement.scrollHeight - window.innerHeight,
+      emojiSize: getComputedStyle(document.querySelector('.emoji-symbol')!).fontSize,
+    }));
+    // 18 px shell padding, 58 px top bar, 14 px gap, 1 px panel border; the page itself never scrolls.
+    expect(frame).toEqual({ listTop: 91, pageOverflow: 0, emojiSize: '31px' });
     const offset = await sectionContentOffset(page, 'people-body');
     await scrollListTo(page, offset + 18);
     await settle(page);
@@ -173,6 +178,18 @@ describe('category list', () => {
     await scrollListTo(page, 41);
     await settle(page);
     expect(await activeRailLabel(page)).toBe('😀笑脸');
+    await page.context().close();
+  });
+  it('renders grids that come into range after a visit to the settings page', async () => {
+    const page = await openApp(browser, server.url);
+    await page.locator('.settings-fab').click();
+    await expect.poll(() => page.locator('.topbar.settings-topbar').count()).toBe(1);
+    expect(await page.locator('.content-grid, .settings-fab').count()).toBe(0);
+    await page.locator('.settings-titlebar .text-button').click();
+    await expect.poll(() => page.locator('.emoji-category-section').count()).toBe(9);
+    await scrollListTo(page, 1e7);
+    await settle(page);
+    expect(await page.locator('[data-group-id="flags"] .emoji-grid').count()).toBe(1);
     await page.context().close();
   });
 });
