@@ -36,8 +36,12 @@ export function searchRecords(records: readonly EmojiRecord[], query: string): E
   const normalized = normalizeSearchText(query);
   const trimmed = trimWhiteSpace(query);
   if (normalized === '' && trimmed === '') return [];
+  // The length check only skips substring tests that cannot succeed; some engines pay a set-up cost
+  // per call that would otherwise dominate for the short emoji texts.
   return records.filter(
-    (record) => record.searchText.includes(normalized) || (trimmed !== '' && record.emoji.includes(trimmed)),
+    (record) =>
+      record.searchText.includes(normalized) ||
+      (trimmed !== '' && trimmed.length <= record.emoji.length && record.emoji.includes(trimmed)),
   );
 }
 

@@ -4,7 +4,7 @@
 import type { EmojiRecord } from './types';
 import type { Datasets, DatasetRecord, DatasetSkinRecord, ShortcodeTable } from './datasets';
 import { catalogueGroupKey } from './tables';
-import { searchTextOf } from './normalize';
+import { createRecord } from './record';
 import { sortIntoCatalogueOrder } from './assemble';
 
 type ChineseByHexcode = ReadonlyMap<string, DatasetRecord>;
@@ -55,7 +55,7 @@ export function buildRecord(
     const variant = buildRecord(skinAsRecord(skin, group, order, labelEn, source.tags), chineseByHexcode, shortcodes);
     if (variant) skins.push(variant);
   }
-  return { ...fields, skins, searchText: searchTextOf(fields) };
+  return createRecord(fields, skins);
 }
 
 // A skin record lacks its own group, order and tags; it borrows them (and, if unnamed, the name) from its base.

@@ -1,7 +1,5 @@
 // Query and search-text normalisation shared by the record builders and the search.
 
-import type { EmojiRecord } from './types';
-
 // The white space of search input, Chinese ideographic space included; U+200D and U+FE0F are not in it.
 const WHITE_SPACE = '\\t-\\r \\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF';
 const IGNORED_CHARACTERS = new RegExp(`[${WHITE_SPACE}:_-]`, 'g');
@@ -17,17 +15,3 @@ export function trimWhiteSpace(text: string): string {
   return text.replace(EDGE_WHITE_SPACE, '');
 }
 
-/** The one text a record is searched by: its names, tags, shortcodes, emoji and hexcode run together. */
-export function searchTextOf(record: Omit<EmojiRecord, 'skins' | 'searchText'>): string {
-  return normalizeSearchText(
-    [
-      record.emoji,
-      record.hexcode,
-      record.labelEn,
-      record.labelZh,
-      ...record.tagsEn,
-      ...record.tagsZh,
-      ...record.shortcodes,
-    ].join(' '),
-  );
-}

@@ -5,7 +5,7 @@
 import type { EmojiRecord } from './types';
 import type { DatasetRecord } from './datasets';
 import { groups } from './tables';
-import { searchTextOf } from './normalize';
+import { createRecord, type RecordFields } from './record';
 
 /** A skin variant: its emoji, or its emoji and English name when the name does not follow the usual pattern. */
 export type PreparedSkin = string | [emoji: string, labelEn: string];
@@ -95,10 +95,10 @@ export function encodePreparedTable(records: readonly EmojiRecord[], toneNames: 
   return { toneNames, groupRuns, records: encoded };
 }
 
-function decodeSkin(skin: PreparedSkin, base: EmojiRecord, toneNames: readonly string[]): EmojiRecord {
+function decodeSkin(skin: PreparedSkin, base: RecordFields, toneNames: readonly string[]): EmojiRecord {
   const emoji = typeof skin === 'string' ? skin : skin[0];
   const tones = tonesOf(emoji);
-  const fields = {
+  const fields: RecordFields = {
     emoji,
     hexcode: hexcodeOf(emoji),
     group: base.group,
@@ -107,10 +107,10 @@ function decodeSkin(skin: PreparedSkin, base: EmojiRecord, toneNames: readonly s
     labelEn: typeof skin === 'string' ? derivedSkinLabel(base.labelEn, tones, toneNames) : skin[1],
     labelZh: '',
     tagsEn: base.tagsEn,
-    tagsZh: [] as string[],
+    tagsZh: [],
     shortcodes: base.shortcodes.map((code) => `${code}_tone${tones.join('-')}`),
   };
-  return { ...fields, skins: [], searchText: searchTextOf(fields) };
+  return createRecord(fields, []);
 }
 
 /** Base records in catalogue order, with their skin variants, from the embedded table. */
@@ -123,7 +123,7 @@ export function decodePreparedTable(table: PreparedTable): EmojiRecord[] {
     for (const end = position + count; position < end; position++) {
       const [emoji, orderStep, labelEn, labelZh, tagsEn, tagsZh, shortcodes, skins] = table.records[position]!;
       order += orderStep;
-      const fields = {
+      const fields: RecordFields = {
         emoji,
         hexcode: hexcodeOf(emoji),
         group,
@@ -135,9 +135,8 @@ export function decodePreparedTable(table: PreparedTable): EmojiRecord[] {
         tagsZh,
         shortcodes,
       };
-      const record: EmojiRecord = { ...fields, skins: [], searchText: searchTextOf(fields) };
-      if (skins) record.skins = skins.map((skin) => decodeSkin(skin, record, table.toneNames));
-      records.push(record);
+      const variants = skins ? skins.map((skin) => decodeSkin(skin, fields, table.toneNames)) : [];
+      records.push(createRecord(fields, variants));
     }
   }
   return records;
