@@ -11,25 +11,35 @@
 namespace glyphery {
 namespace {
 
-// A validated argument or the error text to answer with.
+// The error text to answer a bad argument with.
+struct ArgError {
+  std::string text;
+};
+
+// A validated argument or its error.
 template <typename T>
-using Checked = std::variant<T, std::string>;
+using Checked = std::variant<T, ArgError>;
 
 Checked<std::string> string_arg(const Json& args, const char* name, const char* missing, const char* invalid) {
   auto it = args.find(name);
-  if (it == args.end() || it->is_null()) return std::string(missing);
-  if (!it->is_string()) return std::string(invalid);
+  if (it == args.end() || it->is_null()) return ArgError{missing};
+  if (!it->is_string()) return ArgError{invalid};
   return it->get<std::string>();
 }
 
 Checked<StoreHandle> rid_arg(const Json& args) {
   auto it = args.find("rid");
-  if (it == args.end() || it->is_null()) return std::string("missing_rid");
+  if (it == args.end() || it->is_null()) return ArgError{"missing_rid"};
+  // Whole numbers only; a parsed message gives unsigned ones, a built one may give signed ones.
+  if (!it->is_number_integer()) return ArgError{"invalid_rid"};
   if (it->is_number_unsigned()) {
     auto value = it->get<std::uint64_t>();
     if (value <= std::numeric_limits<StoreHandle>::max()) return static_cast<StoreHandle>(value);
+    return ArgError{"invalid_rid"};
   }
-  return std::string("invalid_rid");
+  auto value = it->get<std::int64_t>();
+  if (value < 0 || value > std::numeric_limits<StoreHandle>::max()) return ArgError{"invalid_rid"};
+  return static_cast<StoreHandle>(value);
 }
 
 Json to_json(const StoreValue& value) { return Json(value); }
@@ -57,11 +67,11 @@ using StoreOp = std::function<Outcome(Store&, const Json& args)>;
 void add_store_op(CommandTable& table, StoreService& service, const char* name, bool needs_key, StoreOp op) {
   table.add_async(name, guarded([&service, needs_key, op = std::move(op)](const Json& args, Reply reply) {
     auto rid = rid_arg(args);
-    if (auto* error = std::get_if<std::string>(&rid)) return reply(Outcome::failure(*error));
+    if (auto* error = std::get_if<ArgError>(&rid)) return reply(Outcome::failure(error->text));
     const StoreHandle handle = std::get<StoreHandle>(rid);
     if (needs_key) {
       auto key = string_arg(args, "key", "missing_key", "invalid_key");
-      if (auto* error = std::get_if<std::string>(&key)) return reply(Outcome::failure(*error));
+      if (auto* error = std::get_if<ArgError>(&key)) return reply(Outcome::failure(error->text));
     }
     auto store = service.store(handle);
     if (!store) return reply(Outcome::failure("unknown_store"));
@@ -97,14 +107,14 @@ void register_store_commands(CommandTable& table, StoreService& service) {
   auto checked_path = [](const Json& args) -> Checked<std::string> {
     auto path = string_arg(args, "path", "missing_path", "invalid_path");
     if (auto* name = std::get_if<std::string>(&path); name && !is_interface_store_name(*name)) {
-      return std::string("invalid_path");
+      return ArgError{"invalid_path"};
     }
     return path;
   };
 
   table.add_async("store_load", guarded([&service, checked_path](const Json& args, Reply reply) {
     auto path = checked_path(args);
-    if (auto* error = std::get_if<std::string>(&path)) return reply(Outcome::failure(*error));
+    if (auto* error = std::get_if<ArgError>(&path)) return reply(Outcome::failure(error->text));
     bool posted = service.post_open([&service, name = std::get<std::string>(path), reply] {
       Outcome outcome;
       try {
@@ -124,7 +134,7 @@ void register_store_commands(CommandTable& table, StoreService& service) {
 
   table.add_async("store_get_store", guarded([&service, checked_path](const Json& args, Reply reply) {
     auto path = checked_path(args);
-    if (auto* error = std::get_if<std::string>(&path)) return reply(Outcome::failure(*error));
+    if (auto* error = std::get_if<ArgError>(&path)) return reply(Outcome::failure(error->text));
     auto rid = service.find(std::get<std::string>(path));
     reply(Outcome::success(rid ? Json(*rid) : Json(nullptr)));
   }));
