@@ -1,5 +1,4 @@
 import { defineConfig } from 'vitest/config';
-// @ts-expect-error plain ESM helper without types
 import { readEndpoints } from './scripts/endpoints.mjs';
 
 export default defineConfig({

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
-import { AppSession, makeProfile, startXvfb, waitFor, type Display } from './harness';
+import { AppSession, makeProfile, startXvfb, waitFor, type Display } from './harness.mjs';
 
 describe('the real window', () => {
   let display: Display;
@@ -21,7 +21,7 @@ describe('the real window', () => {
     expect(await app.execute('return [innerWidth, innerHeight]')).toEqual([1120, 760]);
     await app.setWindowRect({ width: 300, height: 300 });
     const size = await waitFor(async () => {
-      const s = await app.execute<number[]>('return [innerWidth, innerHeight]');
+      const s = await app.execute('return [innerWidth, innerHeight]');
       return s[0] !== 1120 ? s : undefined;
     });
     expect(size).toEqual([420, 520]);
@@ -29,7 +29,7 @@ describe('the real window', () => {
   });
 
   it('serves the entry document from the interface origin as a secure context', async () => {
-    const page = await app.execute<{ origin: string; lang: string; secure: boolean; root: boolean }>(
+    const page = await app.execute(
       `return { origin: location.origin, lang: document.documentElement.lang, secure: isSecureContext, root: !!document.getElementById('root') }`,
     );
     expect(page).toEqual({ origin: 'glyphery://app', lang: 'zh-CN', secure: true, root: true });

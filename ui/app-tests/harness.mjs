@@ -1,15 +1,17 @@
 // Drives the real Glyphery window under Xvfb through WebKitWebDriver (W3C WebDriver over HTTP).
 // Each app run gets a private HOME/XDG folders so tests never touch the user's data.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, chmodSync, mkdirSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { createServer } from 'node:net';
 
-export const repoRoot = resolve(__dirname, '..', '..');
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const appBinary = process.env.GLYPHERY_BINARY ?? join(repoRoot, 'build', 'glyphery');
 
-export function freePort(): Promise<number> {
+/** @returns {Promise<number>} */
+export function freePort() {
   return new Promise((res, rej) => {
     const server = createServer();
     server.listen(0, '127.0.0.1', () => {
@@ -19,15 +21,22 @@ export function freePort(): Promise<number> {
   });
 }
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+/** @param {number} ms */
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function waitFor<T>(probe: () => Promise<T | undefined | false>, timeoutMs = 10000, stepMs = 50): Promise<T> {
+/**
+ * @template T
+ * @param {() => Promise<T | undefined | false>} probe
+ * @returns {Promise<T>}
+ */
+export async function waitFor(probe, timeoutMs = 10000, stepMs = 50) {
   const end = Date.now() + timeoutMs;
-  let last: unknown;
+  /** @type {unknown} */
+  let last;
   while (Date.now() < end) {
     try {
       const value = await probe();
-      if (value !== undefined && value !== false) return value as T;
+      if (value !== undefined && value !== false) return /** @type {T} */ (value);
     } catch (error) {
       last = error;
     }
@@ -36,12 +45,10 @@ export async function waitFor<T>(probe: () => Promise<T | undefined | false>, ti
   throw new Error(`timed out after ${timeoutMs} ms${last ? `: ${String(last)}` : ''}`);
 }
 
-export interface Display {
-  display: string;
-  stop(): Promise<void>;
-}
+/** @typedef {{ display: string, stop(): Promise<void> }} Display */
 
-export async function startXvfb(width = 1600, height = 1000): Promise<Display> {
+/** @returns {Promise<Display>} */
+export async function startXvfb(width = 1600, height = 1000) {
   for (let n = 90 + Math.floor(Math.random() * 300); ; n++) {
     if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
     const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], { stdio: 'ignore' });
@@ -55,7 +62,11 @@ export async function startXvfb(width = 1600, height = 1000): Promise<Display> {
   }
 }
 
-function stopProcess(proc: ChildProcess): Promise<void> {
+/**
+ * @param {import('node:child_process').ChildProcess} proc
+ * @returns {Promise<void>}
+ */
+function stopProcess(proc) {
   return new Promise((res) => {
     if (proc.exitCode !== null || proc.signalCode !== null) return res();
     proc.once('exit', () => res());
@@ -64,16 +75,11 @@ function stopProcess(proc: ChildProcess): Promise<void> {
   });
 }
 
-export interface AppProfile {
-  home: string;
-  dataHome: string;
-  storeFile: string;
-  downloads: string;
-  binDir: string;
-}
+/** @typedef {{ home: string, dataHome: string, storeFile: string, downloads: string, binDir: string }} AppProfile */
 
 /** A private HOME with XDG folders; `binDir` is put first on PATH (fake xdg-open lives there). */
-export function makeProfile(): AppProfile {
+/** @returns {AppProfile} */
+export function makeProfile() {
   const home = mkdtempSync(join(tmpdir(), 'glyphery-app-'));
   const dataHome = join(home, '.local', 'share');
   const binDir = join(home, 'bin');
@@ -89,7 +95,8 @@ export function makeProfile(): AppProfile {
 }
 
 /** A fake xdg-open that appends each argument vector (JSON) to `<home>/xdg-open.log`. */
-export function installFakeXdgOpen(profile: AppProfile): string {
+/** @param {AppProfile} profile */
+export function installFakeXdgOpen(profile) {
   const log = join(profile.home, 'xdg-open.log');
   const script = join(profile.binDir, 'xdg-open');
   writeFileSync(script, `#!/usr/bin/env node\nrequire('fs').appendFileSync(${JSON.stringify(log)}, JSON.stringify(process.argv.slice(2)) + '\\n');\n`);
@@ -97,9 +104,15 @@ export function installFakeXdgOpen(profile: AppProfile): string {
   return log;
 }
 
-function writeWrapper(profile: AppProfile, display: string, extraEnv: Record<string, string>): string {
+/**
+ * @param {AppProfile} profile
+ * @param {string} display
+ * @param {Record<string, string>} extraEnv
+ */
+function writeWrapper(profile, display, extraEnv) {
   const wrapper = join(profile.home, 'glyphery-wrapper.sh');
-  const env: Record<string, string> = {
+  /** @type {Record<string, string>} */
+  const env = {
     GLYPHERY_AUTOMATION: '1',
     HOME: profile.home,
     XDG_DATA_HOME: profile.dataHome,
@@ -118,13 +131,24 @@ function writeWrapper(profile: AppProfile, display: string, extraEnv: Record<str
 }
 
 export class AppSession {
-  private constructor(
-    private readonly base: string,
-    private readonly driver: ChildProcess,
-    readonly id: string,
-  ) {}
+  /**
+   * @param {string} base
+   * @param {import('node:child_process').ChildProcess} driver
+   * @param {string} id
+   */
+  constructor(base, driver, id) {
+    this.base = base;
+    this.driver = driver;
+    this.id = id;
+  }
 
-  static async start(display: Display, profile: AppProfile, extraEnv: Record<string, string> = {}): Promise<AppSession> {
+  /**
+   * @param {Display} display
+   * @param {AppProfile} profile
+   * @param {Record<string, string>} [extraEnv]
+   * @returns {Promise<AppSession>}
+   */
+  static async start(display, profile, extraEnv = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
       stdio: 'ignore',
@@ -138,70 +162,95 @@ export class AppSession {
       headers: { 'content-type': 'application/json' },
       body: JSON.stringify({ capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: [] } } } }),
     });
-    const body = (await response.json()) as { value: { sessionId?: string; message?: string } };
+    const body = /** @type {{ value: { sessionId?: string, message?: string } }} */ (await response.json());
     if (!body.value.sessionId) {
       await stopProcess(driver);
       throw new Error(`session not created: ${JSON.stringify(body.value)}`);
     }
     const session = new AppSession(base, driver, body.value.sessionId);
-    await waitFor(() => session.execute<boolean>('return document.readyState === "complete"'), 15000);
+    await waitFor(() => session.execute('return document.readyState === "complete"'), 15000);
     return session;
   }
 
-  async command<T>(method: string, path: string, body?: unknown): Promise<T> {
+  /**
+   * @param {string} method
+   * @param {string} path
+   * @param {unknown} [body]
+   * @returns {Promise<any>}
+   */
+  async command(method, path, body) {
     const response = await fetch(`${this.base}/session/${this.id}${path}`, {
       method,
       headers: body === undefined ? undefined : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
-    const json = (await response.json()) as { value: T & { error?: string; message?: string } };
+    const json = /** @type {{ value: any }} */ (await response.json());
     if (!response.ok) throw new Error(`${method} ${path}: ${json.value.error}: ${json.value.message}`);
     return json.value;
   }
 
-  execute<T>(script: string, args: unknown[] = []): Promise<T> {
-    return this.command<T>('POST', '/execute/sync', { script, args });
+  /**
+   * @param {string} script
+   * @param {unknown[]} [args]
+   * @returns {Promise<any>}
+   */
+  execute(script, args = []) {
+    return this.command('POST', '/execute/sync', { script, args });
   }
 
   /** Runs `script` as an async function body; its returned promise's value comes back. */
-  executeAsync<T>(script: string, args: unknown[] = []): Promise<T> {
+  /**
+   * @param {string} script
+   * @param {unknown[]} [args]
+   * @returns {Promise<any>}
+   */
+  executeAsync(script, args = []) {
     const wrapped = `const done = arguments[arguments.length - 1];
       (async (...args) => { ${script} })(...Array.prototype.slice.call(arguments, 0, -1))
         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message || error) }));`;
-    return this.command<{ ok: boolean; value: T; error: string }>('POST', '/execute/async', { script: wrapped, args }).then((r) => {
+    return this.command('POST', '/execute/async', { script: wrapped, args }).then((r) => {
       if (!r.ok) throw new Error(r.error);
       return r.value;
     });
   }
 
   /** Calls the host channel from the page; settles with {ok, value} instead of throwing. */
-  invoke(name: string, args?: unknown): Promise<{ ok: boolean; value: unknown }> {
+  /**
+   * @param {string} name
+   * @param {unknown} [args]
+   * @returns {Promise<{ ok: boolean, value: any }>}
+   */
+  invoke(name, args) {
     return this.executeAsync(
       `try { return { ok: true, value: await window.glyphery.invoke(args[0], args[1]) }; } catch (error) { return { ok: false, value: error }; }`,
       [name, args],
     );
   }
 
-  windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
+  /** @returns {Promise<{ x: number, y: number, width: number, height: number }>} */
+  windowRect() {
     return this.command('GET', '/window/rect');
   }
 
-  setWindowRect(rect: { width: number; height: number }): Promise<unknown> {
+  /** @param {{ width: number, height: number }} rect */
+  setWindowRect(rect) {
     return this.command('POST', '/window/rect', rect);
   }
 
-  async click(selector: string): Promise<void> {
-    const element = await this.command<Record<string, string>>('POST', '/element', { using: 'css selector', value: selector });
+  /** @param {string} selector */
+  async click(selector) {
+    const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
     await this.command('POST', `/element/${Object.values(element)[0]}/click`, {});
   }
 
-  async screenshot(path: string): Promise<void> {
-    const base64 = await this.command<string>('GET', '/screenshot');
+  /** @param {string} path */
+  async screenshot(path) {
+    const base64 = await this.command('GET', '/screenshot');
     writeFileSync(path, Buffer.from(base64, 'base64'));
   }
 
   /** Closes the window the way a user would, so the app shuts down normally. */
-  async close(): Promise<void> {
+  async close() {
     try {
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
     } finally {

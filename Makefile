@@ -1,0 +1,40 @@
+# Glyphery's front door. `make run` and `make test` do everything on a fresh Debian 12 machine.
+PRESET ?= release
+BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+.PHONY: deps ui build run test test-host test-ui test-browser test-app test-services bench fuzz clean
+
+deps:
+	scripts/install-deps.sh
+
+ui:
+	cd ui && npm run build
+
+build: ui
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+	ln -sfn $(PRESET)/glyphery build/glyphery
+	@if [ -x $(BUILD_DIR)/services/glyphery-services ]; then ln -sfn $(PRESET)/services/glyphery-services build/glyphery-services; fi
+	@echo "built build/glyphery"
+
+run: deps build
+	scripts/run.sh
+
+test: deps build
+	scripts/test.sh
+
+test-host:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+test-ui:
+	cd ui && npx vitest run
+
+test-browser:
+	cd ui && npx vitest run -c vitest.e2e.config.ts
+
+test-app:
+	cd ui && npx vitest run -c vitest.app.config.ts
+
+clean:
+	rm -rf build ui/dist

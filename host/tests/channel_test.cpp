@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "core/app_description.h"
+#include "core/channel.h"
+
+namespace glyphery {
+namespace {
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  ChannelTest() {
+    services.add_sync("clipboard_write_text", [this](const Json& args) {
+      written = args.at("text").get<std::string>();
+      return Outcome::success();
+    });
+    services.add_sync("store_get", [](const Json&) -> Outcome { throw std::runtime_error("boom"); });
+    commands.add_async("download_https_file",
+                       [this](const Json&, Reply reply) { pending = std::move(reply); });
+  }
+
+  Json call(const std::string& raw, bool from_origin = true) {
+    std::string encoded;
+    int replies = 0;
+    channel.handle(raw, from_origin, [&](std::string r) {
+      encoded = std::move(r);
+      ++replies;
+    });
+    EXPECT_LE(replies, 1);
+    return replies ? Json::parse(encoded) : Json();
+  }
+
+  static std::string message(const std::string& name, const Json& args, const std::string& token = "secret") {
+    return Json{{"token", token}, {"name", name}, {"args", args}}.dump();
+  }
+
+  CommandTable services, commands;
+  Channel channel{"secret", services, commands};
+  std::string written;
+  Reply pending;
+};
+
+TEST_F(ChannelTest, RunsGrantedServicesAndHostCommands) {
+  EXPECT_EQ(call(message("clipboard_write_text", {{"text", "😀"}})), (Json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(written, "😀");
+
+  EXPECT_TRUE(call(message("download_https_file", Json::object())).is_null());  // settles later
+  ASSERT_TRUE(pending);
+  pending(Outcome::failure("http_404"));
+}
+
+TEST_F(ChannelTest, RejectsWithErrorTexts) {
+  struct Case {
+    std::string raw;
+    bool from_origin;
+    std::string error;
+  } cases[] = {
+      {message("clipboard_read_image", Json::object()), true, "command_not_granted: clipboard_read_image"},
+      {message("format_disk", Json::object()), true, "unknown_command: format_disk"},
+      {message("clipboard_write_text", {{"text", "x"}}, "guess"), true, "not_interface_origin"},
+      {message("clipboard_write_text", {{"text", "x"}}), false, "not_interface_origin"},
+      {"not json", true, "malformed_message"},
+      {"[1,2]", true, "malformed_message"},
+      {R"({"token":"secret","args":{}})", true, "missing_command_name"},
+      {R"({"token":"secret","name":7})", true, "missing_command_name"},
+      {R"({"token":"secret","name":"clipboard_write_text","args":"text"})", true, "arguments_not_an_object"},
+      {message("store_get", Json::object()), true, "internal_error: boom"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(c.raw, c.from_origin), (Json{{"ok", false}, {"value", c.error}})) << c.raw;
+  }
+  EXPECT_TRUE(written.empty());
+}
+
+TEST(ChannelReply, ReplacesInvalidUtf8InsteadOfThrowing) {
+  const std::string reply = encode_reply(Outcome::success(std::string("a\xff")));
+  EXPECT_EQ(Json::parse(reply)["value"], "a\xEF\xBF\xBD");
+}
+
+TEST(InterfaceOrigin, MatchesOnlyTheInterfaceOrigin) {
+  EXPECT_TRUE(is_interface_uri("glyphery://app/"));
+  EXPECT_TRUE(is_interface_uri("glyphery://app/index.html?x"));
+  EXPECT_FALSE(is_interface_uri("glyphery://app.evil/"));
+  EXPECT_FALSE(is_interface_uri("glyphery://apps/"));
+  EXPECT_FALSE(is_interface_uri("https://app/"));
+  EXPECT_FALSE(is_interface_uri("about:blank"));
+}
+
+TEST(MainWindowGrant, HoldsTheClipboardTextAndEveryStoreOperation) {
+  const auto& grant = main_window_grant();
+  EXPECT_EQ(grant.size(), 16u);
+  EXPECT_TRUE(grant.contains("clipboard_write_text"));
+  EXPECT_TRUE(grant.contains("store_save"));
+  EXPECT_FALSE(grant.contains("clipboard_read_image"));
+  EXPECT_FALSE(grant.contains("open_external_url"));  // host commands bypass the grant
+}
+
+}  // namespace
+}  // namespace glyphery

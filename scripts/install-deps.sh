@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the app need on Debian 12, then the
+# interface's npm packages. Idempotent: when everything is present it only checks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake pkg-config git ca-certificates curl
+  libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev
+  nodejs npm
+  xvfb xauth x11-utils xclip webkit2gtk-driver chromium
+  fonts-noto-color-emoji fonts-noto-cjk librsvg2-bin openssl
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+# A machine that already has Node (for example from NodeSource) keeps it.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for pkg in "${missing[@]}"; do [[ "$pkg" == nodejs || "$pkg" == npm ]] || filtered+=("$pkg"); done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+fi
+
+# npm ci only when the lock file changed since the last install.
+stamp=ui/node_modules/.glyphery-lock
+if [[ ! -f "$stamp" ]] || ! cmp -s ui/package-lock.json "$stamp"; then
+  (cd ui && npm ci --no-audit --no-fund)
+  cp ui/package-lock.json "$stamp"
+fi
+echo "install-deps: ready"
