@@ -1,4 +1,5 @@
 #include "core/download.h"
+#include "core/downloads_dir.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -51,7 +52,7 @@ class DownloadTest : public ::testing::Test {
     });
     s.Get("/to-http", [](const httplib::Request& request, httplib::Response& response) {
       count("/to-http", request);
-      response.set_redirect("http://127.0.0.1:" + std::to_string(server_->port()) + "/gif");
+      response.set_redirect("http://127.0.0.1:" + std::to_string(plain_port_) + "/gif");
     });
     s.Get(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       count("/hops", request);
@@ -72,8 +73,20 @@ class DownloadTest : public ::testing::Test {
       });
     });
     server_->start();
+
+    // The same file over plain http, where a redirect must not lead.
+    plain_ = new httplib::Server();
+    plain_->Get("/gif", [](const httplib::Request& request, httplib::Response& response) {
+      count("/plain-gif", request);
+      response.set_content("GIF89a-test-body", "image/gif");
+    });
+    plain_port_ = plain_->bind_to_any_port("127.0.0.1");
+    plain_thread_ = std::thread([] { plain_->listen_after_bind(); });
   }
   static void TearDownTestSuite() {
+    plain_->stop();
+    plain_thread_.join();
+    delete plain_;
     delete server_;
     server_ = nullptr;
   }
@@ -107,12 +120,18 @@ class DownloadTest : public ::testing::Test {
   std::filesystem::path downloads_ = home_.path() / "nested" / "Downloads";
 
   static TlsTestServer* server_;
+  static httplib::Server* plain_;
+  static int plain_port_;
+  static std::thread plain_thread_;
   static std::mutex mutex_;
   static std::map<std::string, int> hits_;
   static std::string last_accept_;
 };
 
 TlsTestServer* DownloadTest::server_ = nullptr;
+httplib::Server* DownloadTest::plain_ = nullptr;
+int DownloadTest::plain_port_ = 0;
+std::thread DownloadTest::plain_thread_;
 std::mutex DownloadTest::mutex_;
 std::map<std::string, int> DownloadTest::hits_;
 std::string DownloadTest::last_accept_;
@@ -198,6 +217,7 @@ TEST_F(DownloadTest, RefusesARedirectToPlainHttp) {
   const std::string error = outcome.value.get<std::string>();
   EXPECT_FALSE(error.empty());
   EXPECT_NE(error.rfind("http_", 0), 0u) << error;
+  EXPECT_EQ(hits("/plain-gif"), 0);
   EXPECT_EQ(hits("/gif"), before);
   EXPECT_TRUE(entries_of(downloads_).empty());
 }

@@ -1,0 +1,162 @@
+#include "core/host_commands.h"
+
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "fake_program.h"
+#include "temp_dir.h"
+#include "tls_test_server.h"
+
+namespace glyphery {
+namespace {
+
+using testing::PrivatePath;
+using testing::TempDir;
+using testing::TlsTestServer;
+
+// Stands in for the window's thread: posted work waits until the test runs it.
+class QueuedPoster : public MainThreadPoster {
+ public:
+  void post(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(fn));
+    }
+    posted_.notify_all();
+  }
+  // Waits for one posted function and runs it here.
+  bool run_one(std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    std::function<void()> fn;
+    {
+      std::unique_lock lock(mutex_);
+      if (!posted_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) return false;
+      fn = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    fn();
+    return true;
+  }
+  std::size_t pending() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> queue_;
+};
+
+struct Captured {
+  std::optional<Outcome> outcome;
+  std::thread::id thread;
+};
+
+Reply capture(Captured& into) {
+  return [&into](Outcome outcome) {
+    into.outcome = std::move(outcome);
+    into.thread = std::this_thread::get_id();
+  };
+}
+
+class HostCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HostCommandSettings settings;
+    settings.download.allowed_hosts = {"127.0.0.1"};
+    settings.download.downloads_dir = [folder = downloads_.path()] { return std::optional(folder); };
+    settings.download.ca_file = server_.ca_file();
+    server_.server().Get("/gif", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("GIF", "image/gif");
+    });
+    server_.start();
+    register_host_commands(table_, runtime_, poster_, settings);
+  }
+
+  void call(const std::string& name, const Json& args, Captured& into) {
+    const Handler* handler = table_.find(name);
+    ASSERT_NE(handler, nullptr) << name;
+    CommandTable::call(*handler, args, capture(into));
+  }
+
+  TempDir downloads_;
+  TlsTestServer server_;
+  QueuedPoster poster_;
+  TaskRuntime runtime_{2};
+  CommandTable table_;
+};
+
+TEST_F(HostCommandsTest, DownloadRunsOnTheRuntimeAndRepliesThroughTheMainThread) {
+  Captured result;
+  call("download_https_file", {{"url", server_.origin() + "/gif"}, {"filename", "emoji-1f600-android.gif"}}, result);
+  EXPECT_FALSE(result.outcome.has_value());  // the dispatch returned before the download ended
+
+  ASSERT_TRUE(poster_.run_one());
+  ASSERT_TRUE(result.outcome.has_value());
+  EXPECT_EQ(result.thread, std::this_thread::get_id());
+  EXPECT_TRUE(result.outcome->ok) << result.outcome->value;
+  EXPECT_EQ(result.outcome->value, (downloads_.path() / "emoji-1f600-android.gif").string());
+}
+
+TEST_F(HostCommandsTest, DownloadErrorsArriveTheSameWay) {
+  Captured result;
+  call("download_https_file", {{"url", "https://elsewhere.example/x.gif"}, {"filename", "x.gif"}}, result);
+  ASSERT_TRUE(poster_.run_one());
+  ASSERT_TRUE(result.outcome.has_value());
+  EXPECT_FALSE(result.outcome->ok);
+  EXPECT_EQ(result.outcome->value, "unsupported_url");
+}
+
+TEST_F(HostCommandsTest, BadArgumentsFailAtOnceNamingTheArgumentAndCommand) {
+  struct Case {
+    std::string command;
+    Json args;
+    std::string argument;
+  };
+  const Case cases[] = {
+      {"download_https_file", Json::object(), "url"},
+      {"download_https_file", {{"url", 5}, {"filename", "a.gif"}}, "url"},
+      {"download_https_file", {{"url", "https://127.0.0.1/x"}}, "filename"},
+      {"download_https_file", {{"url", "https://127.0.0.1/x"}, {"filename", nullptr}}, "filename"},
+      {"download_https_file", Json::array(), "url"},
+      {"open_external_url", Json::object(), "url"},
+      {"open_external_url", {{"url", {{"href", "https://x"}}}}, "url"},
+  };
+  for (const Case& c : cases) {
+    Captured result;
+    call(c.command, c.args, result);
+    ASSERT_TRUE(result.outcome.has_value()) << c.args;
+    EXPECT_FALSE(result.outcome->ok);
+    const std::string error = result.outcome->value.get<std::string>();
+    EXPECT_NE(error.find("`" + c.argument + "`"), std::string::npos) << error;
+    EXPECT_NE(error.find("`" + c.command + "`"), std::string::npos) << error;
+  }
+  EXPECT_EQ(poster_.pending(), 0u);
+}
+
+TEST_F(HostCommandsTest, OpenExternalUrlAnswersInsideTheDispatch) {
+  PrivatePath path;
+  const auto record = path.folder() / "record.txt";
+  path.add_recorder("xdg-open", record, 0);
+
+  Captured opened;
+  call("open_external_url", {{"url", "https://example.com/update?v=0.1.2&p=linux"}}, opened);
+  ASSERT_TRUE(opened.outcome.has_value());
+  EXPECT_TRUE(opened.outcome->ok) << opened.outcome->value;
+  EXPECT_TRUE(opened.outcome->value.is_null());
+  EXPECT_EQ(testing::read_lines(record),
+            (std::vector<std::string>{"https://example.com/update?v=0.1.2&p=linux", "count=1"}));
+
+  Captured refused;
+  call("open_external_url", {{"url", "javascript:alert(1)"}}, refused);
+  ASSERT_TRUE(refused.outcome.has_value());
+  EXPECT_EQ(refused.outcome->value, "invalid_url");
+  EXPECT_EQ(poster_.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace glyphery
