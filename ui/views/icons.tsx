@@ -1,7 +1,7 @@
 // Line icons on a 24-unit square, stroked in the current text colour.
 import type { ComponentChildren } from 'preact';
 
-function LineIcon({ size, children }: { size: number; children: ComponentChildren }) {
+export function LineIcon({ size, children }: { size: number; children: ComponentChildren }) {
   return (
     <svg
       width={size}

@@ -1,4 +1,4 @@
-// Stand-ins for the settings page and the optimizer page until those pages are built.
+// Stand-ins for the settings page until it is built; the optimizer page lives in ui/optimizer.
 import { ArrowLeftIcon } from './icons';
 import { useViewStore } from './context';
 
@@ -19,6 +19,4 @@ export function SettingsPage() {
   return <main class="settings-page" />;
 }
 
-export function OptimizerPage() {
-  return <div class="optimizer-page" />;
-}
+export { OptimizerPage } from '../optimizer/OptimizerPage';
