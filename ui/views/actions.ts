@@ -18,7 +18,8 @@ export interface ViewActions {
   selectEmoji(record: EmojiRecord): Promise<boolean>;
   jumpToCategory(key: string): Promise<void>;
   openFeatureTab(id: FeatureTabId): Promise<void>;
-  openSettings(): void;
+  /** Shows the settings page once the stored tab visibility is loaded. */
+  openSettings(): Promise<void>;
   markActivity(): void;
   isIdle(): boolean;
   syncActiveFromScroll(): void;
@@ -139,8 +140,13 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
       }
     },
 
-    openSettings() {
+    async openSettings() {
       markActivity();
+      try {
+        store.set({ featureVisibility: await storage.loadFeatureVisibility() });
+      } catch {
+        // The page opens with the visibility held so far.
+      }
       store.set({ page: 'settings' });
     },
 

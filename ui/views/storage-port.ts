@@ -1,12 +1,20 @@
 // The storage operations the main view calls, as one replaceable object, so the view logic
 // can run against the real storage layer in the app and against a stand-in in tests.
-import type { OptimizerHistoryEntry, StorageViewSink } from '../storage/types';
+import type { FeatureFlag } from '../storage/storage';
+import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink } from '../storage/types';
 
 export interface ViewStorage {
   readSavedEmojiSize(): number;
   loadRecentEmojis(): Promise<string[]>;
   loadFavorites(): Promise<string[]>;
   loadOptimizerHistory(): Promise<OptimizerHistoryEntry[]>;
+  loadFeatureVisibility(): Promise<FeatureVisibility>;
+  /** Publishes the changed record into the view at once and writes it without waiting. */
+  setFeatureVisible(flag: FeatureFlag, state: boolean): void;
+  /** The size is written 450 ms after the last call. */
+  scheduleEmojiSizeSave(size: number): void;
+  /** Writes a waiting size at once. */
+  flushEmojiSizeSave(): void;
   pushRecentEmoji(hexcode: string): void;
   /** The main view ends: settles the pending recent list and stops the storage timers. */
   endMainView(): Promise<void> | void;
@@ -24,12 +32,20 @@ export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
   let recent: string[] = [];
   let favorites: string[] = [];
   let history: OptimizerHistoryEntry[] = [];
+  let visibility: FeatureVisibility = { recent: true, favorites: true, optimizer: true };
   const current = { deferred: false, isStillCurrent: () => true };
   return {
     readSavedEmojiSize: () => savedEmojiSize,
     loadRecentEmojis: async () => recent,
     loadFavorites: async () => favorites,
     loadOptimizerHistory: async () => history,
+    loadFeatureVisibility: async () => visibility,
+    setFeatureVisible(flag, state) {
+      visibility = { ...visibility, [flag]: state };
+      sink?.publish('featureVisibility', visibility, current);
+    },
+    scheduleEmojiSizeSave() {},
+    flushEmojiSizeSave() {},
     pushRecentEmoji(hexcode) {
       recent = [hexcode, ...recent.filter((entry) => entry !== hexcode)].slice(0, RECENT_LIMIT);
       sink?.publish('recentEmojis', recent, current);
