@@ -11,6 +11,11 @@
 #include "core/app_description.h"
 #include "core/channel.h"
 #include "core/clipboard.h"
+#include "core/data_paths.h"
+#include "core/external_url.h"
+#include "core/host_commands.h"
+#include "core/store_commands.h"
+#include "core/store_service.h"
 #include "core/startup.h"
 #include "core/task_runtime.h"
 #include "platform/backend.h"
@@ -45,9 +50,13 @@ int main() {
   auto poster = platform::make_main_thread_poster();
   auto clipboard = platform::make_clipboard();
 
+  StoreService stores(program_data_folder(), runtime);
+
   CommandTable all_services;
   register_clipboard_commands(all_services, *clipboard);
+  register_store_commands(all_services, stores);
   CommandTable host_commands;
+  register_host_commands(host_commands, runtime, *poster);
 
   StartupSteps<AppDescription> steps;
   steps.start_thread = posix_thread_starter();
@@ -63,7 +72,7 @@ int main() {
     const std::string token = random_token();
     Channel channel(token, granted, host_commands);
     const std::filesystem::path data_dir =
-        std::filesystem::path(g_get_user_data_dir()) / description.identity.identifier;
+        program_data_folder().value_or(std::filesystem::path(g_get_user_data_dir()) / description.identity.identifier);
     platform::RunOptions options;
     options.channel = &channel;
     options.channel_token = token;
@@ -71,7 +80,10 @@ int main() {
     options.cache_dir = (std::filesystem::path(g_get_user_cache_dir()) / description.identity.identifier).string();
     options.icon_search_dir = (executable_dir() / "icons").string();
     options.automation = automation_requested();
-    return platform::run_application(description, options);
+    options.open_in_browser = [](const std::string& url) { open_external_url(url); };
+    auto outcome = platform::run_application(description, options);
+    stores.flush_all();  // the exit save, with whatever the interface had set
+    return outcome;
   };
   return run_startup(steps, std::cerr);
 }

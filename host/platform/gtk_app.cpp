@@ -75,11 +75,28 @@ gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
   JSCContext* context = jsc_value_get_context(value);
   g_object_ref(context);
   app->options->channel->handle(raw, from_origin, [reply, context](std::string encoded) {
-    JSCValue* answer = jsc_value_new_string(context, encoded.c_str());
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
-    g_object_unref(context);
-    webkit_script_message_reply_unref(reply);
+    // Services may answer from worker threads; the web view is only touched on the main loop.
+    struct Answer {
+      WebKitScriptMessageReply* reply;
+      JSCContext* context;
+      std::string encoded;
+    };
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* a = static_cast<Answer*>(data);
+          JSCValue* answer = jsc_value_new_string(a->context, a->encoded.c_str());
+          webkit_script_message_reply_return_value(a->reply, answer);
+          g_object_unref(answer);
+          return G_SOURCE_REMOVE;
+        },
+        new Answer{reply, context, std::move(encoded)},
+        [](gpointer data) {
+          auto* a = static_cast<Answer*>(data);
+          g_object_unref(a->context);
+          webkit_script_message_reply_unref(a->reply);
+          delete a;
+        });
   });
   return TRUE;
 }

@@ -237,10 +237,17 @@ export class AppSession {
     return this.command('POST', '/window/rect', rect);
   }
 
-  /** @param {string} selector */
+  /**
+   * Activates the first element matching `selector` as a click does. WebKitWebDriver on GTK 4
+   * answers "unsupported operation" to element clicks, so the page's own click() is used.
+   * @param {string} selector
+   */
   async click(selector) {
-    const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
-    await this.command('POST', `/element/${Object.values(element)[0]}/click`, {});
+    const found = await this.execute(
+      `const el = document.querySelector(arguments[0]); if (!el) return false; el.click(); return true;`,
+      [selector],
+    );
+    if (!found) throw new Error(`no element matches ${selector}`);
   }
 
   /** @param {string} path */

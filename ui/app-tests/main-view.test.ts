@@ -1,0 +1,61 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { execFileSync } from 'node:child_process';
+import { AppSession, makeProfile, startXvfb, waitFor, type Display } from './harness.mjs';
+
+describe('main view in the real window', () => {
+  let display: Display;
+  let app: AppSession;
+
+  beforeAll(async () => {
+    display = await startXvfb();
+    app = await AppSession.start(display, makeProfile());
+    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    await display?.stop();
+  });
+
+  it('shows the nine categories with their counts', async () => {
+    const titles = await app.execute(
+      `return [...document.querySelectorAll('.emoji-category-title')].map((t) => t.textContent.replace(/\\s+/g, ' ').trim())`,
+    );
+    expect(titles).toHaveLength(9);
+    const counts = titles.map((t: string) => Number(/(\d+) 个/.exec(t)?.[1]));
+    expect(counts).toEqual([171, 388, 160, 131, 219, 85, 266, 224, 270]);
+    expect(titles[0]).toContain('笑脸');
+  });
+
+  it('copies the first cell to the system clipboard, toasts it and lists it as recent', async () => {
+    await app.click('.emoji-cell');
+    const env = { ...process.env, DISPLAY: display.display };
+    await waitFor(async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '😀');
+    const shownAt = Date.now();
+    expect(await app.execute(`return document.querySelector('.toast')?.textContent`)).toBe('已复制 😀');
+    await waitFor(() => app.execute(`return !document.querySelector('.toast')?.textContent`), 4000, 20);
+    const shownFor = Date.now() - shownAt;
+    expect(shownFor).toBeGreaterThan(1200);
+    expect(shownFor).toBeLessThan(2600);
+
+    await app.click('.recent-tab');
+    const recent = await waitFor(async () => {
+      const cells = await app.execute(`return [...document.querySelectorAll('.emoji-cell')].map((c) => c.textContent)`);
+      return cells.length ? cells : undefined;
+    });
+    expect(recent).toEqual(['😀']);
+  });
+
+  it('finds 40 emoji for 笑', async () => {
+    await app.execute(`
+      const input = document.querySelector('.search-box input');
+      input.focus();
+      input.value = '笑';
+      input.dispatchEvent(new InputEvent('input', { bubbles: true, data: '笑' }));`);
+    const count = await waitFor(async () => {
+      const n = await app.execute(`return document.querySelectorAll('.emoji-cell').length`);
+      return n === 40 ? n : undefined;
+    });
+    expect(count).toBe(40);
+  });
+});

@@ -1,0 +1,51 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { readFileSync } from 'node:fs';
+import { AppSession, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+describe('what the user builds up survives a restart', () => {
+  let display: Display;
+  let profile: AppProfile;
+
+  beforeAll(async () => {
+    display = await startXvfb();
+    profile = makeProfile();
+  });
+
+  afterAll(async () => {
+    await display?.stop();
+  });
+
+  async function open(): Promise<AppSession> {
+    const app = await AppSession.start(display, profile);
+    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-cell').length > 3`), 20000);
+    return app;
+  }
+
+  it('keeps three copied emoji newest first in glyphery-store.json and lists them after a restart', async () => {
+    let app = await open();
+    for (const index of [0, 1, 2]) {
+      await app.execute(`document.querySelectorAll('.emoji-cell')[arguments[0]].click()`, [index]);
+      await sleep(150);
+    }
+    await sleep(2000);
+    await app.close();
+
+    const text = readFileSync(profile.storeFile, 'utf8');
+    expect(JSON.parse(text).recentEmojis).toEqual(['1F604', '1F603', '1F600']);
+    expect(text).toBe('{\n  "recentEmojis": [\n    "1F604",\n    "1F603",\n    "1F600"\n  ]\n}');
+
+    app = await open();
+    try {
+      await app.click('.recent-tab');
+      const recent = await waitFor(async () => {
+        const cells = await app.execute(`return [...document.querySelectorAll('.emoji-cell')].map((c) => c.textContent)`);
+        return cells.length === 3 ? cells : undefined;
+      });
+      expect(recent).toEqual(['😄', '😃', '😀']);
+    } finally {
+      await app.close();
+    }
+  });
+});
