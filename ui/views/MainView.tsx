@@ -4,6 +4,7 @@ import { CategoryRail } from './CategoryRail';
 import { ModelContext, StateContext, useViewActions, type MainViewModel } from './context';
 import { deriveViewKind } from './derived';
 import { DetailPane } from './DetailPane';
+import { useDetailLifecycle } from './detail-lifecycle';
 import { EmojiSection } from './EmojiSection';
 import { GearIcon } from './icons';
 import { SettingsPage } from './placeholders';
@@ -62,6 +63,7 @@ function SettingsFab() {
 export function MainView({ model }: { model: MainViewModel }) {
   const state = useStoreState(model);
   useMainViewLifecycle(model);
+  useDetailLifecycle(model);
   useActiveButtonInView(model, state.activeId);
   const kind = deriveViewKind(state);
   const onEmojiPage = state.page === 'emoji';

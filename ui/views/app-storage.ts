@@ -11,6 +11,7 @@ export const appStorage: ViewStorage = {
   setFeatureVisible: storage.setFeatureVisible,
   scheduleEmojiSizeSave: storage.scheduleEmojiSizeSave,
   flushEmojiSizeSave: storage.flushEmojiSizeSave,
+  commitFavorites: storage.commitFavorites,
   pushRecentEmoji: storage.pushRecentEmoji,
   endMainView: storage.endMainView,
   bindStorageView: storage.bindStorageView,

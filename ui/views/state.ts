@@ -17,6 +17,7 @@
  */
 import type { EmojiRecord } from '../catalogue/types';
 import type { FeatureVisibility, OptimizerHistoryEntry } from '../storage/types';
+import type { AnimatedData } from './media/animated-data';
 
 export type Page = 'emoji' | 'settings';
 export type FeatureTabId = 'recent' | 'favorites' | 'emoji-optimizer';
@@ -54,7 +55,7 @@ export interface ViewState {
   updateChecking: boolean;
   updateInfo: UpdateInfo | null;
   updateStatus: string;
-  animatedData: unknown | null;
+  animatedData: AnimatedData | null;
 }
 
 export function defaultFeatureVisibility(): FeatureVisibility {
@@ -109,6 +110,9 @@ export type StateListener = (next: ViewState, prev: ViewState) => void;
 export class ViewStore {
   private state: ViewState;
   private readonly listeners = new Set<StateListener>();
+  /** Changes made by a listener wait their turn, so every listener sees the changes in order. */
+  private readonly queued: [ViewState, ViewState][] = [];
+  private notifying = false;
 
   constructor(initial: ViewState) {
     this.state = initial;
@@ -132,7 +136,17 @@ export class ViewStore {
       next.activeId = activeIdAfterHiddenTabFallback(next.activeId, next.featureVisibility);
     }
     this.state = next;
-    for (const listener of [...this.listeners]) listener(next, prev);
+    this.queued.push([next, prev]);
+    if (this.notifying) return;
+    this.notifying = true;
+    try {
+      for (let change = this.queued.shift(); change; change = this.queued.shift()) {
+        for (const listener of [...this.listeners]) listener(change[0], change[1]);
+      }
+    } finally {
+      this.notifying = false;
+      this.queued.length = 0;
+    }
   }
 
   subscribe(listener: StateListener): () => void {

@@ -15,6 +15,8 @@ export interface ViewStorage {
   scheduleEmojiSizeSave(size: number): void;
   /** Writes a waiting size at once. */
   flushEmojiSizeSave(): void;
+  /** Makes the list current at once (published into the view) and writes it without waiting. */
+  commitFavorites(list: string[]): void;
   pushRecentEmoji(hexcode: string): void;
   /** The main view ends: settles the pending recent list and stops the storage timers. */
   endMainView(): Promise<void> | void;
@@ -46,6 +48,10 @@ export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
     },
     scheduleEmojiSizeSave() {},
     flushEmojiSizeSave() {},
+    commitFavorites(list) {
+      favorites = list;
+      sink?.publish('favorites', favorites, current);
+    },
     pushRecentEmoji(hexcode) {
       recent = [hexcode, ...recent.filter((entry) => entry !== hexcode)].slice(0, RECENT_LIMIT);
       sink?.publish('recentEmojis', recent, current);

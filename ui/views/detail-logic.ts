@@ -1,0 +1,39 @@
+// What the detail pane computes from a record and the favourites list.
+import type { EmojiRecord } from '../catalogue/types';
+import type { ViewStorage } from './storage-port';
+
+export const TAGS_LIMIT = 10;
+
+/** Chinese tags first, then English ones, duplicates kept; "无" when there are none. */
+export function tagsLine(record: Pick<EmojiRecord, 'tagsZh' | 'tagsEn'>): string {
+  const tags = [...record.tagsZh, ...record.tagsEn].slice(0, TAGS_LIMIT);
+  return tags.length === 0 ? '无' : tags.join(' / ');
+}
+
+export function displayName(record: Pick<EmojiRecord, 'labelZh' | 'labelEn'>): string {
+  return record.labelZh !== '' ? record.labelZh : record.labelEn;
+}
+
+/** Taken out wherever it occurs, or put in front of the whole list. */
+export function toggledFavorites(list: readonly string[], hexcode: string): string[] {
+  return list.includes(hexcode) ? list.filter((entry) => entry !== hexcode) : [hexcode, ...list];
+}
+
+/**
+ * The heart: read the list (once per run), then commit the toggled list, which shows at once and
+ * is written to the store. An unreadable list changes nothing.
+ */
+export async function toggleFavorite(
+  storage: Pick<ViewStorage, 'loadFavorites' | 'commitFavorites'>,
+  hexcode: string,
+): Promise<string[] | null> {
+  let current: string[];
+  try {
+    current = await storage.loadFavorites();
+  } catch {
+    return null;
+  }
+  const next = toggledFavorites(current, hexcode);
+  storage.commitFavorites(next);
+  return next;
+}
