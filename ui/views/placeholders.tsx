@@ -1,22 +1,3 @@
-// Stand-ins for the settings page until it is built; the optimizer page lives in ui/optimizer.
-import { ArrowLeftIcon } from './icons';
-import { useViewStore } from './context';
-
-export function SettingsTitleBar() {
-  const store = useViewStore();
-  return (
-    <div class="settings-titlebar">
-      <button type="button" class="text-button" onClick={() => store.set({ page: 'emoji' })}>
-        <ArrowLeftIcon size={18} />
-        返回
-      </button>
-      <strong>设置</strong>
-    </div>
-  );
-}
-
-export function SettingsPage() {
-  return <main class="settings-page" />;
-}
-
+// Where the main view finds its sub-pages: the settings page and the optimizer page.
+export { SettingsPage, SettingsTitleBar } from './settings/SettingsPage';
 export { OptimizerPage } from '../optimizer/OptimizerPage';
