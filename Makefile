@@ -15,7 +15,7 @@ build: ui
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 	ln -sfn $(PRESET)/glyphery build/glyphery
-	@if [ -x $(BUILD_DIR)/services/glyphery-services ]; then ln -sfn $(PRESET)/services/glyphery-services build/glyphery-services; fi
+	@if [ -x $(BUILD_DIR)/glyphery-services ]; then ln -sfn $(PRESET)/glyphery-services build/glyphery-services; fi
 	@echo "built build/glyphery"
 
 run: deps build
