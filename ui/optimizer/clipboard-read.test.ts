@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { readClipboardText } from './clipboard-read';
+import { readClipboardText, type ClipboardReaders } from './clipboard-read';
 
-const fails = () => Promise.reject(new Error('refused'));
+const fails = (): Promise<never> => Promise.reject(new Error('refused'));
 
 describe('readClipboardText', () => {
-  it.each([
+  it.each<[string, ClipboardReaders, string]>([
     ['the host answers', { host: async () => ' host text ', web: async () => 'web text' }, ' host text '],
     ['the host fails', { host: fails, web: async () => 'web text' }, 'web text'],
     ['the host answers with no text', { host: async () => null, web: async () => 'web text' }, 'web text'],
