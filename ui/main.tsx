@@ -7,3 +7,5 @@ import { MainView } from './views/MainView';
 import { createMainViewModel } from './views/model';
 
 render(<MainView model={createMainViewModel(catalogue, appStorage)} />, document.getElementById('root')!);
+// Two frames after mounting, the first grid has been painted; the benchmark reads this mark.
+requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('glyphery:first-grid')));

@@ -15,4 +15,7 @@ export function buildCatalogue(): Catalogue {
   return assembleCatalogue(decodePreparedTable(JSON.parse(PREPARED_TABLE_JSON) as PreparedTable));
 }
 
+// The marks let the benchmark read the start-up build's time in the real web view.
+performance.mark('glyphery:catalogue-start');
 export const catalogue: Catalogue = buildCatalogue();
+performance.mark('glyphery:catalogue-end');
