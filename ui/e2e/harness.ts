@@ -69,10 +69,17 @@ function fakeHost() {
   };
 }
 
-export async function openApp(browser: Browser, url: string, viewport = { width: 1280, height: 800 }): Promise<Page> {
+/** `beforeLoad` runs after the fake host is set up and before the app loads (init scripts, routes). */
+export async function openApp(
+  browser: Browser,
+  url: string,
+  viewport = { width: 1280, height: 800 },
+  beforeLoad?: (page: Page) => Promise<void>,
+): Promise<Page> {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   await page.addInitScript(fakeHost);
+  await beforeLoad?.(page);
   await page.goto(url);
   await page.waitForSelector('.emoji-category-section .emoji-grid .emoji-cell');
   return page;
