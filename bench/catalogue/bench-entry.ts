@@ -29,7 +29,7 @@ export const QUERIES = [
 
 export interface BenchResult {
   embeddedChars: Record<Approach, number>;
-  build: Record<Approach, { firstMs: number; medianMs: number; minMs: number; runs: number }>;
+  build: Record<Approach, { firstMs: number; medianMs: number; minMs: number; runs: number; samplesMs: number[] }>;
   queries: { query: string; results: number; microseconds: Record<Approach, number> }[];
 }
 
@@ -75,7 +75,7 @@ export function runCatalogueBench(buildRuns = 30): BenchResult {
   }
   if (built.raw.records.length !== built.prepared.records.length) throw new Error('the two builds disagree');
   const build = Object.fromEntries(
-    approaches.map((a) => [a, { firstMs: times[a][0]!, medianMs: median(times[a].slice(1)), minMs: minimum(times[a].slice(1)), runs: buildRuns }]),
+    approaches.map((a) => [a, { firstMs: times[a][0]!, medianMs: median(times[a].slice(1)), minMs: minimum(times[a].slice(1)), runs: buildRuns, samplesMs: times[a] }]),
   ) as BenchResult['build'];
   const queries = QUERIES.map((query) => {
     const results = built.prepared.searchCatalogue(query).length;

@@ -82,15 +82,26 @@ function table(node, chromium, sizes) {
   return lines.join('\n');
 }
 
-async function main() {
+/** The benchmark bundled for a page (it defines globalThis.runCatalogueBench). */
+export async function bundleCatalogueBench() {
   const vite = await importFromUi('vite');
   execFileSync(process.execPath, [resolve(uiRoot, 'scripts', 'gen-catalogue.mjs')], { stdio: 'inherit' });
-  const benchCode = await bundle(vite, 'bench-entry.ts', 'catalogueBench');
-  const appCode = await bundle(vite, 'app-size-entry.ts', 'catalogueSize');
+  return bundle(vite, 'bench-entry.ts', 'catalogueBench');
+}
 
+/** Both approaches in Node and in headless Chromium; `benchCode` from bundleCatalogueBench. */
+export async function measureCatalogue(benchCode, runCount) {
   runInThisContext(benchCode);
-  const node = globalThis.runCatalogueBench(runs);
-  const { version, result: chromium } = await inChromium(benchCode, runs);
+  const node = globalThis.runCatalogueBench(runCount);
+  const { version, result: chromium } = await inChromium(benchCode, runCount);
+  return { node, chromium, version };
+}
+
+async function main() {
+  const vite = await importFromUi('vite');
+  const benchCode = await bundleCatalogueBench();
+  const appCode = await bundle(vite, 'app-size-entry.ts', 'catalogueSize');
+  const { node, chromium, version } = await measureCatalogue(benchCode, runs);
 
   const datasetFiles = ['en/compact.json', 'zh/compact.json', 'en/shortcodes/emojibase.json'].map((file) =>
     readFileSync(requireFromUi.resolve(`emojibase-data/${file}`), 'utf8'),
@@ -119,7 +130,9 @@ async function main() {
   if (write) writeFileSync(resolve(benchDir, 'results.md'), `${report}\n`);
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  main().catch((error) => {
+    console.error(error);
+    process.exit(1);
+  });
+}

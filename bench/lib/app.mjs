@@ -1,0 +1,256 @@
+// Measurements in the real window: the program (or the blank reference) launched through the
+// real-app harness under Xvfb, driven with WebDriver, its memory read from /proc.
+// GLYPHERY_BINARY must point at launcher.sh before the harness is imported (see run.mjs).
+import { existsSync, mkdirSync, readFileSync, statSync, watch, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startSampler } from './proc-tree.mjs';
+import { realisticStore } from './realistic-store.mjs';
+
+const harness = await import('../../ui/app-tests/harness.mjs');
+const { AppSession, makeProfile, waitFor } = harness;
+
+const FIRST_GRID_MARK = 'glyphery:first-grid';
+
+function processGone(pid) {
+  return !existsSync(`/proc/${pid}`);
+}
+
+/**
+ * A running program: `binary` is build/glyphery or glyphery-blank. The launcher stamps the
+ * epoch time and pid just before it execs the binary, which keeps that pid.
+ */
+export class Launch {
+  static async start(display, binary, { seedStore = false } = {}) {
+    const profile = makeProfile();
+    if (seedStore) {
+      mkdirSync(join(profile.storeFile, '..'), { recursive: true });
+      writeFileSync(profile.storeFile, JSON.stringify(realisticStore(), null, 2));
+    }
+    const stamp = join(profile.home, 'launch-stamp');
+    let pid = 0;
+    const sampler = startSampler(() => {
+      if (!pid && existsSync(stamp)) pid = Number(readFileSync(stamp, 'utf8').split(' ')[0]) || 0;
+      return pid;
+    }, 50);
+    try {
+      const session = await AppSession.start(display, profile, {
+        GLYPHERY_BENCH_TARGET: binary,
+        GLYPHERY_BENCH_STAMP: stamp,
+      });
+      await session.command('POST', '/timeouts', { script: 180000 });
+      const [stampPid, spawnNs] = readFileSync(stamp, 'utf8').trim().split(' ');
+      pid = Number(stampPid);
+      return new Launch(session, profile, sampler, pid, Number(BigInt(spawnNs) / 1000n) / 1000);
+    } catch (error) {
+      sampler.stop();
+      throw error;
+    }
+  }
+
+  constructor(session, profile, sampler, pid, spawnEpochMs) {
+    this.session = session;
+    this.profile = profile;
+    this.sampler = sampler;
+    this.pid = pid;
+    this.spawnEpochMs = spawnEpochMs;
+  }
+
+  /** The page's report of its first painted grid: time from navigation start, and from spawn. */
+  async firstGrid() {
+    const mark = await waitFor(
+      () =>
+        this.session.execute(
+          `const m = performance.getEntriesByName(arguments[0])[0];
+           const s = performance.getEntriesByName('glyphery:catalogue-start')[0];
+           const e = performance.getEntriesByName('glyphery:catalogue-end')[0];
+           return m ? { at: m.startTime, origin: performance.timeOrigin, catalogueMs: s && e ? e.startTime - s.startTime : null } : false;`,
+          [FIRST_GRID_MARK],
+        ),
+      30000,
+      20,
+    );
+    return {
+      inPageMs: mark.at,
+      fromSpawnMs: mark.origin + mark.at - this.spawnEpochMs,
+      catalogueMs: mark.catalogueMs,
+    };
+  }
+
+  /** Scrolls the category list to its end a screen at a time, until every grid is drawn. */
+  async scrollThroughCategories() {
+    return this.session.executeAsync(`
+      const list = document.querySelector('.emoji-list');
+      if (!list) return 0;
+      const frame = () => new Promise((r) => requestAnimationFrame(r));
+      for (let top = 0; top <= list.scrollHeight; top += list.clientHeight) {
+        list.scrollTo({ top, behavior: 'instant' });
+        await frame();
+        await frame();
+      }
+      for (let i = 0; i < 200 && document.querySelectorAll('.emoji-list .emoji-cell').length < 1914; i++) {
+        list.scrollTo({ top: list.scrollHeight, behavior: 'instant' });
+        await frame();
+      }
+      return document.querySelectorAll('.emoji-list .emoji-cell').length;`);
+  }
+
+  memory() {
+    return this.sampler.now();
+  }
+
+  async close() {
+    this.sampler.stop();
+    await this.session.close();
+    try {
+      await waitFor(async () => processGone(this.pid), 8000, 50);
+    } catch {
+      // Left behind by the driver: ours, by its own pid.
+      try {
+        process.kill(this.pid, 'SIGKILL');
+      } catch {
+        /* already gone */
+      }
+    }
+  }
+}
+
+/**
+ * One cold start: first grid, memory settled after start, after scrolling every category
+ * (the blank page has none; it just idles as long), and the peak over the whole run.
+ */
+export async function coldStart(display, binary, settleMs) {
+  const launch = await Launch.start(display, binary);
+  try {
+    const first = await launch.firstGrid();
+    await sleep(settleMs);
+    const afterStart = launch.memory();
+    const scrollStart = Date.now();
+    const cells = await launch.scrollThroughCategories();
+    const scrolledFor = Date.now() - scrollStart;
+    await sleep(settleMs);
+    const afterScroll = launch.memory();
+    return {
+      ...first,
+      cells,
+      scrolledFor,
+      rssAfterStart: afterStart.rss,
+      rssAfterScroll: afterScroll.rss,
+      rssPeak: launch.sampler.peak,
+      processes: afterScroll.names,
+    };
+  } finally {
+    await launch.close();
+  }
+}
+
+// Runs `action` at the start of a frame and resolves with the time until that frame has been
+// rendered: the message posted from the frame's callback runs once layout and paint are done.
+const TIMED_FRAME = `
+  const timedFrame = (action, check) => new Promise((resolve) => requestAnimationFrame(() => {
+    const start = performance.now();
+    action();
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve({ ms: performance.now() - start, seen: check() });
+    channel.port2.postMessage(0);
+  }));
+  const frame = () => new Promise((r) => requestAnimationFrame(r));`;
+
+/** Prepares the search box of the program's window; returns the result count of each query. */
+export async function expectedSearchCounts(launch, queries) {
+  return launch.session.executeAsync(
+    `${TIMED_FRAME}
+    const input = document.querySelector('.search-box input');
+    const type = (value) => { input.value = value; input.dispatchEvent(new InputEvent('input', { bubbles: true, data: value, inputType: 'insertText' })); };
+    const counts = [];
+    for (const query of args[0]) {
+      type(query);
+      for (let i = 0; i < 5; i++) await frame();
+      counts.push(document.querySelectorAll('.emoji-list-simple .emoji-cell').length);
+      type('');
+      for (let i = 0; i < 5; i++) await frame();
+    }
+    return counts;`,
+    [queries],
+  );
+}
+
+/** Keystroke → results painted for one query typed into the empty search box. */
+export async function timeSearch(launch, query, expected) {
+  return launch.session.executeAsync(
+    `${TIMED_FRAME}
+    const [query, expected] = args;
+    const input = document.querySelector('.search-box input');
+    const type = (value) => { input.value = value; input.dispatchEvent(new InputEvent('input', { bubbles: true, data: value, inputType: 'insertText' })); };
+    const shown = () => document.querySelectorAll('.emoji-list-simple .emoji-cell').length === expected &&
+      (expected > 0 || !!document.querySelector('.empty-state'));
+    const result = await timedFrame(() => type(query), shown);
+    // Results that missed that frame count until the frame that shows them.
+    let ms = result.ms;
+    const start = performance.now() - ms;
+    for (let i = 0; !shown() && i < 100; i++) { await frame(); ms = performance.now() - start; }
+    type('');
+    for (let i = 0; i < 4; i++) await frame();
+    return { ms, sameFrame: result.seen };`,
+    [query, expected],
+  );
+}
+
+/** The reference: a keystroke into a bare input whose text is echoed, in the blank window. */
+export async function prepareEchoInput(launch) {
+  await launch.session.execute(`
+    const input = document.createElement('input');
+    const echo = document.createElement('div');
+    input.id = 'bench-echo-input';
+    echo.id = 'bench-echo';
+    input.addEventListener('input', () => { echo.textContent = input.value; });
+    document.body.append(input, echo);`);
+}
+
+export async function timeEcho(launch, text) {
+  return launch.session.executeAsync(
+    `${TIMED_FRAME}
+    const input = document.getElementById('bench-echo-input');
+    const echo = document.getElementById('bench-echo');
+    const type = (value) => { input.value = value; input.dispatchEvent(new InputEvent('input', { bubbles: true, data: value, inputType: 'insertText' })); };
+    const result = await timedFrame(() => type(args[0]), () => echo.textContent === args[0]);
+    type('');
+    for (let i = 0; i < 4; i++) await frame();
+    return { ms: result.ms, sameFrame: result.seen };`,
+    [text],
+  );
+}
+
+/** The catalogue benchmark bundle run inside a window's web view (WebKitGTK's JavaScriptCore). */
+export async function catalogueInWebView(launch, benchCode, runs) {
+  await launch.session.execute(`(0, eval)(arguments[0]); return typeof globalThis.runCatalogueBench;`, [benchCode]);
+  return launch.session.execute(`return globalThis.runCatalogueBench(arguments[0]);`, [runs]);
+}
+
+/**
+ * A burst of `copies` clicks on emoji cells, `gapMs` apart, then a wait past the 1600 ms pause:
+ * the store file's replacements and their size, seen from outside.
+ */
+export async function copyBurst(launch, copies, gapMs) {
+  const folder = join(launch.profile.storeFile, '..');
+  const name = 'glyphery-store.json';
+  let writes = 0;
+  const watcher = watch(folder, (event, file) => {
+    if (file === name && event === 'rename' && existsSync(launch.profile.storeFile)) writes++;
+  });
+  try {
+    await launch.session.executeAsync(
+      `const cells = [...document.querySelectorAll('.emoji-list .emoji-cell')];
+       for (let i = 0; i < args[0]; i++) {
+         cells[i % cells.length].click();
+         await new Promise((r) => setTimeout(r, args[1]));
+       }`,
+      [copies, gapMs],
+    );
+    await sleep(1600 + 1400);
+  } finally {
+    watcher.close();
+  }
+  const stored = JSON.parse(readFileSync(launch.profile.storeFile, 'utf8'));
+  return { copies, writes, bytes: statSync(launch.profile.storeFile).size, recent: stored.recentEmojis?.length ?? 0 };
+}
