@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config git ca-certificates curl
   libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
-  libgtest-dev libgmock-dev libmicrohttpd-dev
+  libgtest-dev libgmock-dev libmicrohttpd-dev libcpp-httplib-dev
   nodejs npm
   xvfb xauth x11-utils xclip webkit2gtk-driver chromium
   fonts-noto-color-emoji fonts-noto-cjk librsvg2-bin openssl

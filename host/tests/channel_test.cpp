@@ -18,15 +18,12 @@ class ChannelTest : public ::testing::Test {
                        [this](const Json&, Reply reply) { pending = std::move(reply); });
   }
 
+  // Replies are kept on the fixture: an async command may settle after call() returned.
   Json call(const std::string& raw, bool from_origin = true) {
-    std::string encoded;
-    int replies = 0;
-    channel.handle(raw, from_origin, [&](std::string r) {
-      encoded = std::move(r);
-      ++replies;
-    });
-    EXPECT_LE(replies, 1);
-    return replies ? Json::parse(encoded) : Json();
+    const size_t before = replies.size();
+    channel.handle(raw, from_origin, [this](std::string r) { replies.push_back(std::move(r)); });
+    EXPECT_LE(replies.size(), before + 1);
+    return replies.size() > before ? Json::parse(replies.back()) : Json();
   }
 
   static std::string message(const std::string& name, const Json& args, const std::string& token = "secret") {
@@ -37,6 +34,7 @@ class ChannelTest : public ::testing::Test {
   Channel channel{"secret", services, commands};
   std::string written;
   Reply pending;
+  std::vector<std::string> replies;
 };
 
 TEST_F(ChannelTest, RunsGrantedServicesAndHostCommands) {
@@ -46,6 +44,7 @@ TEST_F(ChannelTest, RunsGrantedServicesAndHostCommands) {
   EXPECT_TRUE(call(message("download_https_file", Json::object())).is_null());  // settles later
   ASSERT_TRUE(pending);
   pending(Outcome::failure("http_404"));
+  EXPECT_EQ(Json::parse(replies.back()), (Json{{"ok", false}, {"value", "http_404"}}));
 }
 
 TEST_F(ChannelTest, RejectsWithErrorTexts) {
