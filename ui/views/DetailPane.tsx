@@ -91,8 +91,10 @@ export function DetailPane() {
           <h2>{displayName(selectedEmoji)}</h2>
           <p>{selectedEmoji.labelEn}</p>
           <dl>
-            <dt>标签</dt>
-            <dd>{tagsLine(selectedEmoji)}</dd>
+            <div>
+              <dt>标签</dt>
+              <dd>{tagsLine(selectedEmoji)}</dd>
+            </div>
           </dl>
           {selectedEmoji.skins.length > 0 && <SkinSection skins={selectedEmoji.skins} />}
           {detailRevealed && <MediaSections key={selectedEmoji.hexcode} record={selectedEmoji} />}
