@@ -70,6 +70,23 @@ TEST_F(ChannelTest, RejectsWithErrorTexts) {
   EXPECT_TRUE(written.empty());
 }
 
+TEST_F(ChannelTest, RefusesValuesNestedDeeperThan128Levels) {
+  // The message object and `args` take two levels; brackets inside strings do not count.
+  auto nested = [](int levels) {
+    Json value = 1;
+    for (int i = 0; i < levels; ++i) value = Json::array({value});
+    return value;
+  };
+  const std::string brackets(500, '[');
+  EXPECT_EQ(call(message("clipboard_write_text", {{"text", brackets}, {"v", nested(126)}})),
+            (Json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(written, brackets);
+  EXPECT_EQ(call(message("clipboard_write_text", {{"text", "x"}, {"v", nested(127)}})),
+            (Json{{"ok", false}, {"value", "nesting_too_deep"}}));
+  EXPECT_EQ(call(std::string(100000, '[')), (Json{{"ok", false}, {"value", "nesting_too_deep"}}));
+  EXPECT_EQ(written, brackets);
+}
+
 TEST(ChannelReply, ReplacesInvalidUtf8InsteadOfThrowing) {
   const std::string reply = encode_reply(Outcome::success(std::string("a\xff")));
   EXPECT_EQ(Json::parse(reply)["value"], "a\xEF\xBF\xBD");
