@@ -36,5 +36,8 @@ test-browser:
 test-app:
 	cd ui && npx vitest run -c vitest.app.config.ts
 
+bench: build
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) bench/run.sh
+
 clean:
 	rm -rf build ui/dist
