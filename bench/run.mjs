@@ -59,7 +59,7 @@ function conditions() {
 }
 
 function measureSize() {
-  const out = execFileSync(join(buildDir, 'asset_packer'), [resolve(repoRoot, 'ui', 'dist'), join(scratch, 'assets.cpp')], {
+  const out = execFileSync(join(buildDir, 'host', 'asset_packer'), [resolve(repoRoot, 'ui', 'dist'), join(scratch, 'assets.cpp')], {
     encoding: 'utf8',
   });
   const match = /(\d+) files, (\d+) bytes stored, (\d+) bytes served/.exec(out);

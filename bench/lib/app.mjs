@@ -67,7 +67,8 @@ export class Launch {
            return m ? { at: m.startTime, origin: performance.timeOrigin, catalogueMs: s && e ? e.startTime - s.startTime : null } : false;`,
           [FIRST_GRID_MARK],
         ),
-      30000,
+      // A loaded machine can take tens of seconds to paint the first grid.
+      120000,
       20,
     );
     return {
