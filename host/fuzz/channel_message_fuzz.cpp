@@ -1,0 +1,85 @@
+// The host-command channel: any message text, from the interface or from another page, is
+// answered exactly once with {"ok": bool, "value": ...} and never brings the host down. The
+// table holds the real store commands (over a store kept in memory) and a few fake commands
+// that echo their arguments back, throw, or answer from another thread.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "core/channel.h"
+#include "core/store_commands.h"
+#include "core/store_service.h"
+#include "core/task_runtime.h"
+#include "fuzz_check.h"
+#include "memory_file_system.h"
+
+namespace {
+
+using glyphery::Json;
+using glyphery::Outcome;
+
+constexpr const char* kToken = "t0k";
+
+glyphery::CommandTable fake_commands() {
+  glyphery::CommandTable table;
+  table.add_sync("echo", [](const Json& args) { return Outcome::success(args); });
+  table.add_sync("throws", [](const Json& args) -> Outcome {
+    throw std::runtime_error(args.dump(-1, ' ', false, Json::error_handler_t::replace));
+  });
+  table.add_async("later", [](const Json& args, glyphery::Reply reply) {
+    std::thread([args, reply = std::move(reply)] { reply(Outcome::success(args)); }).detach();
+  });
+  return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static glyphery::TaskRuntime runtime(2);
+  static const glyphery::CommandTable commands = fake_commands();
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+
+  // decode_call alone: a call has a name, and its arguments are an object.
+  auto decoded = glyphery::decode_call(raw);
+  if (auto* call = std::get_if<glyphery::ChannelCall>(&decoded)) {
+    FUZZ_CHECK(!call->name.empty());
+    FUZZ_CHECK(call->args.is_object());
+  } else {
+    FUZZ_CHECK(!std::get<std::string>(decoded).empty());
+  }
+
+  // A fresh store service per input, so that one input's writes do not steer the next.
+  auto files = std::make_shared<glyphery::fuzzing::MemoryFileSystem>();
+  glyphery::StoreService service("/data", runtime, {std::chrono::hours(1), files});
+  glyphery::CommandTable services;
+  glyphery::register_store_commands(services, service);
+  glyphery::Channel channel(kToken, services, commands);
+
+  // Every seventh length counts as a message from a foreign page.
+  const bool from_interface = size % 7 != 0;
+  auto replies = std::make_shared<std::atomic<int>>(0);
+  auto first = std::make_shared<std::promise<std::string>>();
+  channel.handle(raw, from_interface, [replies, first](std::string reply) {
+    if (replies->fetch_add(1) == 0) first->set_value(std::move(reply));
+  });
+  auto future = first->get_future();
+  FUZZ_CHECK(future.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
+
+  const Json reply = Json::parse(future.get(), nullptr, false);
+  FUZZ_CHECK(!reply.is_discarded() && reply.is_object());
+  FUZZ_CHECK(reply.contains("ok") && reply["ok"].is_boolean() && reply.contains("value"));
+  if (!reply["ok"].get<bool>()) FUZZ_CHECK(reply["value"].is_string());
+  if (!from_interface && std::holds_alternative<glyphery::ChannelCall>(decoded)) {
+    FUZZ_CHECK(reply["value"] == "not_interface_origin");
+  }
+
+  service.flush_all();
+  FUZZ_CHECK(replies->load() == 1);
+  return 0;
+}

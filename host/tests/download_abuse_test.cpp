@@ -1,0 +1,403 @@
+// `download_https_file` against a hostile server: redirect loops and redirects off https, bodies
+// that are too large or whose Content-Length lies, stalls, many downloads at once, and a
+// Downloads folder that cannot be made. Every failure has its exact text, leaves no file (nor a
+// temporary one) behind, and a refused huge body never costs much more memory than the limit.
+#include "core/download.h"
+#include "core/host_commands.h"
+#include "core/task_runtime.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+#include "tls_test_server.h"
+
+namespace glyphery {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempDir;
+using testing::TlsTestServer;
+
+constexpr std::size_t kLimit = kMaxDownloadBytes;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every name in `folder`, hidden temporaries included; empty when the folder does not exist.
+std::vector<std::string> entries_of(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The peak resident size of this process in KiB since the last reset_peak_rss().
+long peak_rss_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+bool reset_peak_rss() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// Sends `total` bytes in pieces of `piece`, pausing between them.
+httplib::ContentProviderWithoutLength slow_body(std::size_t total, std::size_t piece,
+                                                std::chrono::milliseconds pause) {
+  auto sent = std::make_shared<std::size_t>(0);
+  return [=](size_t, httplib::DataSink& sink) {
+    static const std::string bytes(1 << 20, 's');
+    if (*sent == total) {
+      sink.done();
+      return true;
+    }
+    if (*sent != 0) std::this_thread::sleep_for(pause);
+    const std::size_t n = std::min(piece, total - *sent);
+    *sent += n;
+    return sink.write(bytes.data(), n);
+  };
+}
+
+class DownloadAbuseTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new TlsTestServer();
+    auto& s = server_->server();
+    s.Get("/gif", [](const httplib::Request&, httplib::Response& response) {
+      count("/gif");
+      response.set_content("GIF89a-abuse", "image/gif");
+    });
+    s.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+      count("/loop");
+      response.set_redirect("/loop");
+    });
+    s.Get("/ping", [](const httplib::Request&, httplib::Response& response) {
+      count("/ping");
+      response.set_redirect("/pong");
+    });
+    s.Get("/pong", [](const httplib::Request&, httplib::Response& response) {
+      count("/pong");
+      response.set_redirect("/ping");
+    });
+    s.Get("/to-http", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("http://127.0.0.1:" + std::to_string(plain_port_) + "/gif");
+    });
+    s.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("file://" + secret_file_->string());
+    });
+    // Chunked, in pieces of 64 KiB every 5 ms; the last piece may be the single byte too many.
+    s.Get(R"(/slow/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream",
+                                            slow_body(std::stoul(request.matches[1]), 64 * 1024, 5ms));
+    });
+    // Content-Length says `claimed`, the connection carries `sent` bytes.
+    s.Get(R"(/lying/(\d+)/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      const std::size_t claimed = std::stoul(request.matches[1]);
+      const std::size_t sent = std::stoul(request.matches[2]);
+      auto done = std::make_shared<bool>(false);
+      response.set_content_provider(claimed, "application/octet-stream",
+                                    [sent, done](size_t, size_t, httplib::DataSink& sink) {
+                                      if (*done) return false;  // drops the connection short
+                                      *done = true;
+                                      const std::string body(sent, 'L');
+                                      return sink.write(body.data(), body.size());
+                                    });
+    });
+    // Far more than the limit, as fast as the connection takes it.
+    s.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
+      auto sent = std::make_shared<std::size_t>(0);
+      response.set_chunked_content_provider("application/octet-stream", [sent](size_t, httplib::DataSink& sink) {
+        static const std::string chunk(256 * 1024, 'h');
+        if (*sent >= 512u * 1024 * 1024) {
+          sink.done();
+          return true;
+        }
+        *sent += chunk.size();
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    // Headers, one byte, then nothing until the test suite ends.
+    s.Get("/stall", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write("x", 1);
+        for (int i = 0; i < 100 && !stopping_; ++i) std::this_thread::sleep_for(50ms);
+        return false;
+      });
+    });
+    // Numbered bodies that take a moment, counting how many are served at the same time.
+    s.Get(R"(/numbered/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      const int now = ++in_flight_;
+      int seen = max_in_flight_.load();
+      while (now > seen && !max_in_flight_.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(100ms);
+      --in_flight_;
+      response.set_content("body-" + std::string(request.matches[1]) + std::string(1000, '#'), "image/gif");
+    });
+    server_->start();
+
+    plain_ = new httplib::Server();
+    plain_->Get("/gif", [](const httplib::Request&, httplib::Response& response) {
+      count("/plain-gif");
+      response.set_content("GIF89a-plain", "image/gif");
+    });
+    plain_port_ = plain_->bind_to_any_port("127.0.0.1");
+    plain_thread_ = std::thread([] { plain_->listen_after_bind(); });
+
+    secret_folder_ = new TempDir();
+    secret_file_ = new std::filesystem::path(secret_folder_->path() / "secret.txt");
+    std::ofstream(*secret_file_) << "local secret";
+  }
+  static void TearDownTestSuite() {
+    stopping_ = true;
+    plain_->stop();
+    plain_thread_.join();
+    delete plain_;
+    delete server_;
+    delete secret_file_;
+    delete secret_folder_;
+  }
+
+  static void count(const std::string& route) {
+    std::lock_guard lock(mutex_);
+    ++hits_[route];
+  }
+  static int hits(const std::string& route) {
+    std::lock_guard lock(mutex_);
+    return hits_[route];
+  }
+
+  DownloadSettings settings() const {
+    DownloadSettings s;
+    s.allowed_hosts = {"127.0.0.1"};
+    s.downloads_dir = [folder = downloads_] { return std::optional(folder); };
+    s.ca_file = server_->ca_file();
+    return s;
+  }
+  static std::string url(const std::string& path) { return server_->origin() + path; }
+
+  Outcome download(const std::string& path, const std::string& name = "a.gif") const {
+    return download_https_file(url(path), name, settings());
+  }
+
+  TempDir home_;
+  std::filesystem::path downloads_ = home_.path() / "Downloads";
+
+  static TlsTestServer* server_;
+  static httplib::Server* plain_;
+  static int plain_port_;
+  static std::thread plain_thread_;
+  static TempDir* secret_folder_;
+  static std::filesystem::path* secret_file_;
+  static std::mutex mutex_;
+  static std::map<std::string, int> hits_;
+  static std::atomic<bool> stopping_;
+  static std::atomic<int> in_flight_;
+  static std::atomic<int> max_in_flight_;
+};
+
+TlsTestServer* DownloadAbuseTest::server_ = nullptr;
+httplib::Server* DownloadAbuseTest::plain_ = nullptr;
+int DownloadAbuseTest::plain_port_ = 0;
+std::thread DownloadAbuseTest::plain_thread_;
+TempDir* DownloadAbuseTest::secret_folder_ = nullptr;
+std::filesystem::path* DownloadAbuseTest::secret_file_ = nullptr;
+std::mutex DownloadAbuseTest::mutex_;
+std::map<std::string, int> DownloadAbuseTest::hits_;
+std::atomic<bool> DownloadAbuseTest::stopping_{false};
+std::atomic<int> DownloadAbuseTest::in_flight_{0};
+std::atomic<int> DownloadAbuseTest::max_in_flight_{0};
+
+TEST_F(DownloadAbuseTest, RedirectLoopsEndAfterTenRedirects) {
+  // The first request and ten redirects: eleven requests, then the client gives up.
+  const int loop_before = hits("/loop");
+  EXPECT_EQ(download("/loop").value, "Maximum (10) redirects followed");
+  EXPECT_EQ(hits("/loop") - loop_before, 11);
+
+  const int ping_before = hits("/ping") + hits("/pong");
+  EXPECT_EQ(download("/ping").value, "Maximum (10) redirects followed");
+  EXPECT_EQ(hits("/ping") + hits("/pong") - ping_before, 11);
+  EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, RedirectsOffHttpsAreRefusedWithoutFetchingThem) {
+  const int plain_before = hits("/plain-gif");
+  EXPECT_EQ(download("/to-http").value, "Protocol \"http\" not supported or disabled in libcurl");
+  EXPECT_EQ(hits("/plain-gif"), plain_before);
+
+  const Outcome file = download("/to-file", "secret.txt");
+  EXPECT_FALSE(file.ok);
+  EXPECT_EQ(file.value, "Protocol \"file\" not supported or disabled in libcurl");
+  EXPECT_TRUE(entries_of(downloads_).empty());  // the local file was not copied in
+}
+
+TEST_F(DownloadAbuseTest, ASlowChunkedBodyIsMeasuredAcrossItsPieces) {
+  // 128 pieces of 64 KiB make exactly the limit; one more byte arrives as a piece of its own.
+  const Outcome exact = download("/slow/" + std::to_string(kLimit), "exact.gif");
+  ASSERT_TRUE(exact.ok) << exact.value;
+  EXPECT_EQ(std::filesystem::file_size(downloads_ / "exact.gif"), kLimit);
+
+  const Outcome over = download("/slow/" + std::to_string(kLimit + 1), "over.gif");
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.value, "response_too_large");
+  EXPECT_EQ(entries_of(downloads_), std::vector<std::string>{"exact.gif"});
+}
+
+TEST_F(DownloadAbuseTest, AContentLengthThatLiesDecidesNothingBeyondItsWord) {
+  // Claims 100 bytes and sends 20,000: the body is the 100 bytes HTTP says it is.
+  const Outcome longer = download("/lying/100/20000", "longer.gif");
+  ASSERT_TRUE(longer.ok) << longer.value;
+  EXPECT_EQ(read_file(downloads_ / "longer.gif"), std::string(100, 'L'));
+
+  // Claims a small body and sends more than the limit behind it: still only the claimed bytes.
+  const Outcome flood = download("/lying/10/" + std::to_string(kLimit + 1), "flood.gif");
+  ASSERT_TRUE(flood.ok) << flood.value;
+  EXPECT_EQ(read_file(downloads_ / "flood.gif"), std::string(10, 'L'));
+
+  // Claims more than it sends, then hangs up: a cut-off body is an error, not a short file.
+  EXPECT_EQ(download("/lying/1000/100", "short.gif").value, "transfer closed with 900 bytes remaining to read");
+  // Claims more than the limit and sends a few bytes: the same, with no early verdict on size.
+  EXPECT_EQ(download("/lying/" + std::to_string(kLimit + 1) + "/10", "claims-huge.gif").value,
+            "transfer closed with 8388599 bytes remaining to read");
+
+  EXPECT_EQ(entries_of(downloads_), (std::vector<std::string>{"flood.gif", "longer.gif"}));
+}
+
+TEST_F(DownloadAbuseTest, AHugeBodyIsRefusedWithinBoundedMemory) {
+  if (!reset_peak_rss()) GTEST_SKIP() << "cannot reset the peak resident size here";
+  const long before = peak_rss_kib();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(download("/huge").value, "response_too_large");
+  const long growth_mib = (peak_rss_kib() - before) / 1024;
+  RecordProperty("peak_rss_growth_mib", std::to_string(growth_mib));
+  // The body is held up to the limit (8 MiB, in a buffer of at most twice that) and then
+  // dropped; reading the offered 512 MiB would show far above this.
+  EXPECT_LT(growth_mib, 64) << "peak resident size grew by " << growth_mib << " MiB";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+  EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, AStalledBodyEndsAfterTheStallTime) {
+  DownloadSettings quick = settings();
+  quick.stall_timeout = 1s;
+  const Outcome outcome = download_https_file(url("/stall"), "stall.gif", quick);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.value.get<std::string>().rfind("Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds", 0), 0u)
+      << outcome.value;
+  EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, ADownloadsFolderThatIsAFileIsReportedAndLeftAlone) {
+  std::ofstream(downloads_) << "not a folder";
+  EXPECT_EQ(download("/gif").value, "Not a directory");
+  EXPECT_EQ(read_file(downloads_), "not a folder");
+
+  // A file where a parent folder should be.
+  DownloadSettings below_file = settings();
+  below_file.downloads_dir = [folder = downloads_ / "inner"] { return std::optional(folder); };
+  EXPECT_EQ(download_https_file(url("/gif"), "a.gif", below_file).value, "Not a directory");
+  EXPECT_EQ(entries_of(home_.path()), std::vector<std::string>{"Downloads"});
+}
+
+TEST_F(DownloadAbuseTest, DotNamesCannotWriteOutsideTheFolder) {
+  // "." and ".." survive the cleaning (they are made of kept characters) but name folders: the
+  // write fails, and nothing lands beside or above the Downloads folder.
+  for (const char* name : {".", ".."}) {
+    const Outcome outcome = download("/gif", name);
+    EXPECT_FALSE(outcome.ok) << name;
+    EXPECT_EQ(outcome.value, "Device or resource busy") << name;  // rename(2) over "." or ".."
+  }
+  EXPECT_TRUE(entries_of(downloads_).empty());
+  EXPECT_EQ(entries_of(home_.path()), std::vector<std::string>{"Downloads"});
+}
+
+// Stands in for the window's thread: the test runs posted work itself.
+class QueuedPoster : public MainThreadPoster {
+ public:
+  void post(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(fn));
+    }
+    posted_.notify_all();
+  }
+  bool run_one(std::chrono::seconds timeout) {
+    std::function<void()> fn;
+    {
+      std::unique_lock lock(mutex_);
+      if (!posted_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) return false;
+      fn = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    fn();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> queue_;
+};
+
+TEST_F(DownloadAbuseTest, TwentyDownloadsAtOnceThroughTheCommandTable) {
+  QueuedPoster poster;
+  TaskRuntime runtime(4);
+  CommandTable table;
+  HostCommandSettings host;
+  host.download = settings();
+  register_host_commands(table, runtime, poster, host);
+  const Handler* handler = table.find("download_https_file");
+  ASSERT_NE(handler, nullptr);
+
+  // Twenty distinct names, then twenty downloads racing for one name.
+  std::vector<std::optional<Outcome>> outcomes(40);
+  std::vector<std::thread::id> threads(40);
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = i < 20 ? "emoji-" + std::to_string(i) + ".gif" : "same.gif";
+    CommandTable::call(*handler, {{"url", url("/numbered/" + std::to_string(i))}, {"filename", name}},
+                       [&, i](Outcome outcome) {
+                         outcomes[i] = std::move(outcome);
+                         threads[i] = std::this_thread::get_id();
+                       });
+  }
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(poster.run_one(20s)) << "reply " << i << " never came";
+
+  std::set<std::string> expected_names{"same.gif"};
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(outcomes[i].has_value()) << i;
+    EXPECT_TRUE(outcomes[i]->ok) << i << ": " << outcomes[i]->value;
+    EXPECT_EQ(threads[i], std::this_thread::get_id());  // answered on the window's thread
+    if (i < 20) {
+      const std::string name = "emoji-" + std::to_string(i) + ".gif";
+      expected_names.insert(name);
+      EXPECT_EQ(read_file(downloads_ / name), "body-" + std::to_string(i) + std::string(1000, '#'));
+    }
+  }
+  EXPECT_GT(max_in_flight_.load(), 1);  // they really overlapped
+  // The racing writes leave one whole body under the shared name, and no temporary file.
+  const std::string same = read_file(downloads_ / "same.gif");
+  ASSERT_GT(same.size(), 1000u);
+  const int winner = std::stoi(same.substr(5));
+  EXPECT_GE(winner, 20);
+  EXPECT_EQ(same, "body-" + std::to_string(winner) + std::string(1000, '#'));
+  const std::vector<std::string> names = entries_of(downloads_);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected_names);
+  EXPECT_EQ(names.size(), expected_names.size());
+}
+
+}  // namespace
+}  // namespace glyphery
