@@ -125,6 +125,24 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// window.open() asks for a new web view rather than a new-window policy decision: http(s)
+// addresses go to the default browser, and no second view is ever made.
+GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const char* uri_text = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = uri_text ? uri_text : "";
+  if (is_web_address(uri) && app->options->open_in_browser) app->options->open_in_browser(uri);
+  return nullptr;
+}
+
+// Blank documents are allowed for frames only; should the top frame still leave the interface
+// origin (about:blank, say), the interface is loaded again rather than leaving an empty window.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || !is_interface_uri(uri)) webkit_web_view_load_uri(view, kInterfaceRootUrl);
+}
+
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
   auto* app = static_cast<App*>(data);
   return app->web_view;
@@ -169,6 +187,8 @@ WebKitWebView* create_web_view(App* app) {
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), app);
   g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), app);
+  g_signal_connect(view, "create", G_CALLBACK(on_create_web_view), app);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   return view;
 }
 
