@@ -433,9 +433,12 @@ describe('screenshots', () => {
       '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><circle cx="32" cy="32" r="28" fill="#f6c343"/>' +
       '<circle cx="23" cy="26" r="4" fill="#5b3a1a"/><circle cx="41" cy="26" r="4" fill="#5b3a1a"/>' +
       '<path d="M20 40q12 10 24 0" stroke="#5b3a1a" stroke-width="4" fill="none"/></svg>';
-    await page.route(/^https:\/\/.*\.(png|gif|webp)(\?.*)?$/, (route) =>
-      route.fulfill({ status: 200, contentType: 'image/svg+xml', body: svg }),
-    );
+    const { previewHost, animatedEmojiHost, gifImageHost } = readEndpoints();
+    for (const host of [previewHost, animatedEmojiHost, gifImageHost]) {
+      await page.route(`${host}/**`, (route) =>
+        route.fulfill({ status: 200, contentType: 'image/svg+xml', body: svg }),
+      );
+    }
   }
 
   it.each(sizes)('$name ($width × 760): main view, settings and optimizer', async ({ name, width }) => {
@@ -453,6 +456,8 @@ describe('screenshots', () => {
     await selectEmoji(page, '👋');
     await page.waitForSelector('.gif-resource-card img', { state: 'attached' });
     await page.waitForTimeout(900);
+    // The copy button shows the toast at the top right, opposite the settings button.
+    if (await page.locator('.detail-pane').isVisible()) await page.click('.detail-icon-button');
     await page.screenshot({ path: join(folder, `${name}-main.png`) });
 
     await page.click('.settings-fab');

@@ -17,7 +17,7 @@ function Actions({ operations, busy }: { operations: OptimizerOperations; busy: 
   return (
     <div class="optimizer-actions">
       <button type="button" class="primary-button" disabled={busy} onClick={() => void operations.optimizeText()}>
-        {busy ? <LoaderIcon size={17} /> : '✨'}
+        {busy ? <LoaderIcon size={17} /> : <span>✨</span>}
         {busy ? '正在优化' : '优化'}
       </button>
       <button type="button" class="secondary-button" disabled={busy} onClick={() => void operations.pasteAndOptimize()}>
