@@ -2,38 +2,13 @@
 
 #include <exception>
 
+#include "core/json_nesting.h"
+
 namespace glyphery {
-namespace {
-
-// Values nested deeper than this are refused before parsing: the interface never sends more
-// than a few levels, and every later step (conversion, pretty-printed store file whose size
-// grows with the square of the depth, replies) would pay for the depth.
-constexpr int kMaxNesting = 128;
-
-bool nested_too_deep(std::string_view raw) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (char c : raw) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 std::variant<ChannelCall, std::string> decode_call(std::string_view raw) {
-  if (nested_too_deep(raw)) return std::string("nesting_too_deep");
+  // Refused before parsing: see json_nesting.h.
+  if (json_nesting_exceeds(raw)) return std::string("nesting_too_deep");
   Json message = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded() || !message.is_object()) return std::string("malformed_message");
   auto name = message.find("name");

@@ -1,5 +1,7 @@
 #include "core/store_format.h"
 
+#include "core/json_nesting.h"
+
 namespace glyphery {
 
 std::string format_store(const StoreValue& contents) {
@@ -9,6 +11,9 @@ std::string format_store(const StoreValue& contents) {
 }
 
 std::optional<StoreValue> parse_store(std::string_view text) {
+  // A file nested deeper than the channel lets a value be is not one this program wrote; kept
+  // in memory it would be rewritten at quadratic size, or overflow the stack on the next copy.
+  if (json_nesting_exceeds(text)) return std::nullopt;
   StoreValue parsed = StoreValue::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
   return parsed;

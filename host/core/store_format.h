@@ -18,7 +18,8 @@ using StoreValue = nlohmann::ordered_json;
 // The file text of `contents` (an object).
 std::string format_store(const StoreValue& contents);
 
-// The object in `text`; none when it is not valid JSON or not an object.
+// The object in `text`; none when it is not valid JSON, not an object, or nested deeper than
+// kMaxJsonNesting.
 std::optional<StoreValue> parse_store(std::string_view text);
 
 }  // namespace glyphery
