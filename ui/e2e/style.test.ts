@@ -457,8 +457,14 @@ describe('screenshots', () => {
     await page.waitForSelector('.gif-resource-card img', { state: 'attached' });
     await page.waitForTimeout(900);
     // The copy button shows the toast at the top right, opposite the settings button.
-    if (await page.locator('.detail-pane').isVisible()) await page.click('.detail-icon-button');
+    const paneShown = await page.locator('.detail-pane').isVisible();
+    await page.click(paneShown ? '.detail-icon-button' : '.emoji-cell');
+    await page.waitForSelector('.toast');
     await page.screenshot({ path: join(folder, `${name}-main.png`) });
+    if (paneShown) {
+      await page.evaluate(() => document.querySelector('.detail-pane')!.scrollTo({ top: 10_000 }));
+      await page.screenshot({ path: join(folder, `${name}-detail-media.png`) });
+    }
 
     await page.click('.settings-fab');
     await page.waitForSelector('.settings-page');
@@ -472,5 +478,5 @@ describe('screenshots', () => {
     await page.waitForTimeout(1700);
     await page.screenshot({ path: join(folder, `${name}-optimizer.png`) });
     await page.context().close();
-  });
+  }, 60_000);
 });
