@@ -36,6 +36,11 @@ test-browser:
 test-app:
 	cd ui && npx vitest run -c vitest.app.config.ts
 
+# libFuzzer targets under ASan + UBSan in build/fuzz, FUZZ_SECONDS each (FUZZ_SECONDS=20 for a smoke run).
+FUZZ_SECONDS ?= 600
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
+
 bench: build
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) bench/run.sh
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/channel.h"
 #include "core/store_commands.h"
+#include "core/store_format.h"
 #include "core/store_service.h"
 #include "core/task_runtime.h"
 #include "fuzz_check.h"
@@ -54,11 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!std::get<std::string>(decoded).empty());
   }
 
-  // A fresh store service per input, so that one input's writes do not steer the next.
+  // A fresh store service for each store message, so that one input's writes do not steer the
+  // next; its file is open already as rid 1. Other messages skip the cost of making one.
   auto files = std::make_shared<glyphery::fuzzing::MemoryFileSystem>();
-  glyphery::StoreService service("/data", runtime, {std::chrono::hours(1), files});
+  files->put("/data/glyphery-store.json", "{\"favorites\": [\"1F600\"]}");
+  std::optional<glyphery::StoreService> service;
   glyphery::CommandTable services;
-  glyphery::register_store_commands(services, service);
+  auto* call = std::get_if<glyphery::ChannelCall>(&decoded);
+  if (call != nullptr && call->name.rfind("store_", 0) == 0) {
+    service.emplace("/data", runtime, glyphery::StoreServiceOptions{std::chrono::hours(1), files});
+    FUZZ_CHECK(std::holds_alternative<glyphery::StoreService::Opened>(service->open("glyphery-store.json")));
+    glyphery::register_store_commands(services, *service);
+  }
   glyphery::Channel channel(kToken, services, commands);
 
   // Every seventh length counts as a message from a foreign page.
@@ -79,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reply["value"] == "not_interface_origin");
   }
 
-  service.flush_all();
+  if (service) {
+    service->flush_all();
+    // Whatever the messages did, the file left behind is a store file.
+    FUZZ_CHECK(glyphery::parse_store(files->files().at("/data/glyphery-store.json")).has_value());
+  }
   FUZZ_CHECK(replies->load() == 1);
   return 0;
 }
