@@ -43,8 +43,10 @@ void AutosaveTimer::run() {
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
       if (it->second.due < earliest->second.due) earliest = it;
     }
-    if (Clock::now() < earliest->second.due) {
-      changed_.wait_until(lock, earliest->second.due);
+    // A copy: the entry may be cancelled while we wait.
+    const Clock::time_point next_due = earliest->second.due;
+    if (Clock::now() < next_due) {
+      changed_.wait_until(lock, next_due);
       continue;  // something may have been armed, cancelled or stopped meanwhile
     }
     std::vector<std::function<void()>> due;
