@@ -37,30 +37,41 @@ std::variant<StoreService::Opened, std::string> StoreService::open(std::string_v
   auto file = resolve(name);
   if (!file) return std::string("invalid_path");
 
-  std::lock_guard lock(mutex_);
-  if (closed_) return std::string("store_closed");
-  if (auto it = handles_.find(*file); it != handles_.end()) return Opened{it->second, entries_.at(it->second).store};
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return std::string("store_closed");
+    if (auto it = handles_.find(*file); it != handles_.end()) return Opened{it->second, entries_.at(it->second).store};
+  }
 
-  const StoreHandle rid = next_rid_++;
+  // The file is read outside the lock, so that a slow disk never holds up calls on other stores
+  // (some of them answer on the window's thread).
   auto queue = std::make_shared<SerialQueue>(runtime_);
-  std::weak_ptr<AutosaveTimer> timer = autosave_;
   auto store_slot = std::make_shared<std::weak_ptr<Store>>();
+  auto rid_slot = std::make_shared<StoreHandle>(0);
+  std::weak_ptr<AutosaveTimer> timer = autosave_;
   StoreHooks hooks;
-  hooks.changed = [timer, queue, store_slot, rid] {
+  hooks.changed = [timer, queue, store_slot, rid_slot] {
     auto autosave = timer.lock();
     if (!autosave) return;
-    autosave->arm(rid, [queue, store_slot] {
+    autosave->arm(*rid_slot, [queue, store_slot] {
       queue->post([store_slot] {
         // A failed delayed write is retried by the next change or save; nobody waits for it.
         if (auto store = store_slot->lock()) (void)store->write_file();
       });
     });
   };
-  hooks.explicit_save = [timer, rid] {
-    if (auto autosave = timer.lock()) autosave->cancel(rid);
+  hooks.explicit_save = [timer, rid_slot] {
+    if (auto autosave = timer.lock()) autosave->cancel(*rid_slot);
   };
   auto store = std::make_shared<Store>(*file, files_, std::move(hooks));
   *store_slot = store;
+
+  std::lock_guard lock(mutex_);
+  if (closed_) return std::string("store_closed");
+  // Another caller may have opened the same file meanwhile: theirs is the store of the run.
+  if (auto it = handles_.find(*file); it != handles_.end()) return Opened{it->second, entries_.at(it->second).store};
+  const StoreHandle rid = next_rid_++;
+  *rid_slot = rid;
   entries_.emplace(rid, Entry{store, std::move(queue)});
   handles_.emplace(*file, rid);
   return Opened{rid, std::move(store)};

@@ -59,6 +59,17 @@ TEST_F(StoreServiceTest, TheSameFileGivesTheSameStore) {
   EXPECT_EQ(service->store(9999), nullptr);
 }
 
+TEST_F(StoreServiceTest, SimultaneousOpensOfOneFileShareOneStore) {
+  auto service = make_service();
+  std::vector<std::shared_ptr<Store>> stores(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < stores.size(); ++i) {
+    threads.emplace_back([&, i] { stores[i] = std::get<StoreService::Opened>(service->open("glyphery-store.json")).store; });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& store : stores) EXPECT_EQ(store, stores.front());
+}
+
 TEST_F(StoreServiceTest, RelativeNamesNeedADataFolder) {
   StoreService service(std::nullopt, runtime, StoreServiceOptions{100ms, fs});
   EXPECT_EQ(std::get<std::string>(service.open("glyphery-store.json")), "no_data_folder");
