@@ -97,7 +97,8 @@ bool is_interface_store_name(std::string_view name) {
   std::filesystem::path path(name);
   if (path.has_root_path() || name.front() == '/' || name.front() == '\\') return false;
   for (const auto& part : path) {
-    if (part == "..") return false;
+    // No file system takes a name longer than 255 bytes; such a store could never be saved.
+    if (part == ".." || part.native().size() > 255) return false;
   }
   // Windows separators and drive letters are not separators here, but must not sneak in either.
   return name.find('\\') == std::string_view::npos && name.find(':') == std::string_view::npos;

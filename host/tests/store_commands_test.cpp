@@ -123,6 +123,7 @@ TEST_F(StoreCommandsTest, BadInputGetsAnErrorText) {
       {"store_load", {{"path", "a/../../escape.json"}}, "invalid_path"},
       {"store_load", {{"path", "/etc/passwd"}}, "invalid_path"},
       {"store_load", {{"path", "C:\\x.json"}}, "invalid_path"},
+      {"store_load", {{"path", std::string(256, 'a')}}, "invalid_path"},
       {"store_get_store", Json::object(), "missing_path"},
       {"store_get_store", {{"path", "/abs.json"}}, "invalid_path"},
       {"store_get", {{"key", "a"}}, "missing_rid"},
