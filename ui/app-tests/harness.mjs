@@ -26,7 +26,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**
  * @template T
- * @param {() => Promise<T | undefined | false>} probe
+ * @param {() => Promise<T | undefined | null | false>} probe
  * @returns {Promise<T>}
  */
 export async function waitFor(probe, timeoutMs = 10000, stepMs = 50) {
@@ -36,7 +36,8 @@ export async function waitFor(probe, timeoutMs = 10000, stepMs = 50) {
   while (Date.now() < end) {
     try {
       const value = await probe();
-      if (value !== undefined && value !== false) return /** @type {T} */ (value);
+      // WebDriver hands back a script's undefined as null: both mean "not yet".
+      if (value !== undefined && value !== null && value !== false) return /** @type {T} */ (value);
     } catch (error) {
       last = error;
     }
