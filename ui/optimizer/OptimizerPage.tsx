@@ -1,10 +1,10 @@
 // The optimizer page: input, the three actions, the message line, the editable result and the history.
 import type { OptimizerHistoryEntry } from '../storage/types';
 import { useViewModel, useViewState } from '../views/context';
-import { CrossIcon } from '../views/icons';
+import { CopyIcon, CrossIcon, LoaderIcon } from '../views/icons';
 import { appOptimizerOperations } from './app-operations';
 import { formatHistoryTime } from './history';
-import { ClipboardIcon, CopyIcon, LoaderIcon } from './icons';
+import { ClipboardIcon } from './icons';
 import type { OptimizerOperations } from './operations';
 
 export const INPUT_PLACEHOLDER = '为你的文案添加合适的emoji，请输入文案开始优化';

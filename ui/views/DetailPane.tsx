@@ -3,9 +3,9 @@
 import { useEffect } from 'preact/hooks';
 import type { EmojiRecord } from '../catalogue/types';
 import { useViewActions, useViewModel, useViewRefs, useViewState } from './context';
-import { CopyIcon, HeartIcon } from './detail-icons';
+import { HeartIcon } from './detail-icons';
 import { displayName, tagsLine, toggleFavorite } from './detail-logic';
-import { InfoCircleIcon } from './icons';
+import { CopyIcon, InfoCircleIcon } from './icons';
 import { MediaSections } from './media/MediaSections';
 
 function IconActions({ record, favorite }: { record: EmojiRecord; favorite: boolean }) {

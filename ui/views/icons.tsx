@@ -1,13 +1,22 @@
 // Line icons on a 24-unit square, stroked in the current text colour.
 import type { ComponentChildren } from 'preact';
 
-export function LineIcon({ size, children }: { size: number; children: ComponentChildren }) {
+interface LineIconProps {
+  size: number;
+  /** Fills the shape in the text colour as well (a chosen heart, say). */
+  filled?: boolean;
+  class?: string;
+  children: ComponentChildren;
+}
+
+export function LineIcon({ size, filled = false, class: className, children }: LineIconProps) {
   return (
     <svg
+      class={className}
       width={size}
       height={size}
       viewBox="0 0 24 24"
-      fill="none"
+      fill={filled ? 'currentColor' : 'none'}
       stroke="currentColor"
       stroke-width="2"
       stroke-linecap="round"
@@ -53,5 +62,20 @@ export const ArrowLeftIcon = ({ size = 18 }: { size?: number }) => (
   <LineIcon size={size}>
     <path d="M19 12H5" />
     <path d="m12 19-7-7 7-7" />
+  </LineIcon>
+);
+
+/** Two overlapping sheets. */
+export const CopyIcon = ({ size = 18 }: { size?: number }) => (
+  <LineIcon size={size}>
+    <rect x="9" y="9" width="13" height="13" rx="2" />
+    <path d="M5 15H4a2 2 0 0 1-2-2V4a2 2 0 0 1 2-2h9a2 2 0 0 1 2 2v1" />
+  </LineIcon>
+);
+
+/** An open ring that the style sheet turns through its `spin` class. */
+export const LoaderIcon = ({ size = 17 }: { size?: number }) => (
+  <LineIcon size={size} class="spin">
+    <path d="M21 12a9 9 0 1 1-6.22-8.56" />
   </LineIcon>
 );

@@ -3,8 +3,8 @@ import { useMemo } from 'preact/hooks';
 import type { FeatureFlag } from '../../storage';
 import { EMOJI_SIZE_MAX, EMOJI_SIZE_MIN } from '../../storage/values';
 import { useViewModel, useViewState, useViewStore } from '../context';
-import { ArrowLeftIcon } from '../icons';
-import { ExternalLinkIcon, LoaderIcon, RefreshIcon } from './icons';
+import { ArrowLeftIcon, LoaderIcon } from '../icons';
+import { ExternalLinkIcon, RefreshIcon } from './icons';
 import { createSettingsActions, type SettingsActions } from './settings-actions';
 import { versionCardView } from './settings-model';
 
