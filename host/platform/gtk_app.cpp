@@ -195,7 +195,7 @@ WebKitWebView* create_web_view(App* app) {
 void on_activate(GtkApplication* application, gpointer data) {
   auto* app = static_cast<App*>(data);
   if (app->window) return;  // one window per process
-  const WindowDescription& spec = app->description->window;
+  const WindowDescription& window = app->description->window;
 
   app->web_view = create_web_view(app);
   if (!app->web_view) {
@@ -205,11 +205,11 @@ void on_activate(GtkApplication* application, gpointer data) {
   }
   g_object_ref_sink(app->web_view);
   app->window = gtk_application_window_new(application);
-  gtk_window_set_title(GTK_WINDOW(app->window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(app->window), spec.width, spec.height);
-  gtk_window_set_resizable(GTK_WINDOW(app->window), spec.resizable);
+  gtk_window_set_title(GTK_WINDOW(app->window), window.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(app->window), window.width, window.height);
+  gtk_window_set_resizable(GTK_WINDOW(app->window), window.resizable);
   gtk_window_set_icon_name(GTK_WINDOW(app->window), app->description->icon_name.c_str());
-  gtk_widget_set_size_request(GTK_WIDGET(app->web_view), spec.min_width, spec.min_height);
+  gtk_widget_set_size_request(GTK_WIDGET(app->web_view), window.min_width, window.min_height);
   gtk_window_set_child(GTK_WINDOW(app->window), GTK_WIDGET(app->web_view));
   webkit_web_view_load_uri(app->web_view, kInterfaceRootUrl);
   gtk_window_present(GTK_WINDOW(app->window));
