@@ -47,12 +47,14 @@ export function searchRecords(records: readonly EmojiRecord[], query: string): E
 
 /** The catalogue over base records that are already in catalogue order. */
 export function assembleCatalogue(records: readonly EmojiRecord[]): Catalogue {
-  const index = buildHexcodeIndex(records);
+  // Built on the first lookup (the recent and favourite lists): it needs every skin variant made,
+  // which the start-up build leaves for later.
+  let index: Map<string, EmojiRecord> | undefined;
   return {
     records,
     categories: buildCategoryList(),
     listByGroup: (group) => records.filter((record) => record.group === group),
-    findByHexcode: (hexcode) => index.get(hexcode),
+    findByHexcode: (hexcode) => (index ??= buildHexcodeIndex(records)).get(hexcode),
     searchCatalogue: (query) => searchRecords(records, query),
   };
 }

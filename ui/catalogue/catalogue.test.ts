@@ -104,6 +104,21 @@ describe('catalogue built from the shipped data', () => {
     expect(records.filter((record) => record.skins.length > 0)).toHaveLength(330);
   });
 
+  it('makes skin variants on first need, the same ones whichever way they are reached', () => {
+    const fresh = buildCatalogue();
+    const light = fresh.findByHexcode('1F44B-1F3FB')!;
+    const waving = fresh.records.find((record) => record.hexcode === '1F44B')!;
+    expect(waving.skins[0]).toBe(light);
+    expect(waving.skins).toBe(waving.skins);
+    expect(Object.keys(waving)).toEqual(Object.keys(records[0]!));
+
+    const other = buildCatalogue();
+    const handshake = other.records.find((record) => record.hexcode === '1F91D')!;
+    const variants = handshake.skins;
+    expect(other.findByHexcode(variants[3]!.hexcode)).toBe(variants[3]);
+    expect(JSON.parse(JSON.stringify(handshake))).toEqual(JSON.parse(JSON.stringify(catalogue.findByHexcode('1F91D'))));
+  });
+
   it('compares hexcodes exactly, case included', () => {
     expect(catalogue.findByHexcode('1f600')).toBeUndefined();
     expect(catalogue.findByHexcode('1F600 ')).toBeUndefined();

@@ -1,27 +1,30 @@
 // The compact table embedded in the interface: base records already joined, filtered and sorted at
-// build time. What can be recomputed cheaply at start (hexcodes, groups, skin shortcodes, most skin
-// names, search texts) is left out to keep the script small.
+// build time, with their hexcodes and search texts, so that the start-up build only parses the table
+// and makes the base records. Skin variants are kept short (groups, shortcodes, most names and the
+// search texts follow from their base) and made only when first read.
 
 import type { EmojiRecord } from './types';
 import type { DatasetRecord } from './datasets';
 import { groups } from './tables';
-import { createRecord, type RecordFields } from './record';
+import { createRecord, createRecordWithLazySkins, type RecordFields } from './record';
+import { normalizeSearchText } from './normalize';
 
 /** A skin variant: its emoji, or its emoji and English name when the name does not follow the usual pattern. */
 export type PreparedSkin = string | [emoji: string, labelEn: string];
 
-export type PreparedRecord =
-  | [emoji: string, orderStep: number, labelEn: string, labelZh: string, tagsEn: string[], tagsZh: string[], shortcodes: string[]]
-  | [
-      emoji: string,
-      orderStep: number,
-      labelEn: string,
-      labelZh: string,
-      tagsEn: string[],
-      tagsZh: string[],
-      shortcodes: string[],
-      skins: PreparedSkin[],
-    ];
+type PreparedFields = [
+  emoji: string,
+  hexcode: string,
+  orderStep: number,
+  labelEn: string,
+  labelZh: string,
+  tagsEn: string[],
+  tagsZh: string[],
+  shortcodes: string[],
+  searchText: string,
+];
+
+export type PreparedRecord = PreparedFields | [...PreparedFields, skins: PreparedSkin[]];
 
 export interface PreparedTable {
   /** English names of skin tones 1 (light) to 5 (dark). */
@@ -38,9 +41,24 @@ const VARIATION_SELECTOR_16 = 0xfe0f;
 
 /** Hexcode of an emoji text; a lone code point drops its trailing U+FE0F, as the datasets spell it. */
 export function hexcodeOf(emoji: string): string {
-  const codePoints = Array.from(emoji, (char) => char.codePointAt(0)!);
-  if (codePoints.length === 2 && codePoints[1] === VARIATION_SELECTOR_16) codePoints.pop();
-  return codePoints.map((cp) => cp.toString(16).toUpperCase().padStart(4, '0')).join('-');
+  // A plain loop: this runs for every record at start, before the engine has compiled anything.
+  let hexcode = '';
+  let codePoints = 0;
+  for (let i = 0; i < emoji.length; i++) {
+    let cp = emoji.charCodeAt(i);
+    if (cp >= 0xd800 && cp <= 0xdbff && i + 1 < emoji.length) {
+      const low = emoji.charCodeAt(i + 1);
+      if (low >= 0xdc00 && low <= 0xdfff) {
+        cp = (cp - 0xd800) * 0x400 + (low - 0xdc00) + 0x10000;
+        i++;
+      }
+    }
+    codePoints++;
+    if (codePoints === 2 && cp === VARIATION_SELECTOR_16 && i === emoji.length - 1) break;
+    const hex = cp.toString(16).toUpperCase();
+    hexcode += (codePoints > 1 ? '-' : '') + (hex.length < 4 ? '0000'.slice(hex.length) + hex : hex);
+  }
+  return hexcode;
 }
 
 /** Tone numbers (1–5) in the order they occur; a tone repeated throughout counts once. */
@@ -78,12 +96,14 @@ export function encodePreparedTable(records: readonly EmojiRecord[], toneNames: 
     previousOrder = record.order;
     const fields: PreparedRecord = [
       record.emoji,
+      record.hexcode,
       orderStep,
       record.labelEn,
       record.labelZh,
       record.tagsEn,
       record.tagsZh,
       record.shortcodes,
+      record.searchText,
     ];
     if (record.skins.length === 0) return fields;
     const skins = record.skins.map((skin): PreparedSkin => {
@@ -95,9 +115,12 @@ export function encodePreparedTable(records: readonly EmojiRecord[], toneNames: 
   return { toneNames, groupRuns, records: encoded };
 }
 
-function decodeSkin(skin: PreparedSkin, base: RecordFields, toneNames: readonly string[]): EmojiRecord {
+// A skin variant has no Chinese name or tags, and borrows its base's English tags: its search text
+// is its own short parts around the base's normalised tags, which are worked out once per base.
+function decodeSkin(skin: PreparedSkin, base: EmojiRecord, baseTagsText: string, toneNames: readonly string[]): EmojiRecord {
   const emoji = typeof skin === 'string' ? skin : skin[0];
   const tones = tonesOf(emoji);
+  const toneSuffix = `_tone${tones.join('-')}`;
   const fields: RecordFields = {
     emoji,
     hexcode: hexcodeOf(emoji),
@@ -108,35 +131,52 @@ function decodeSkin(skin: PreparedSkin, base: RecordFields, toneNames: readonly 
     labelZh: '',
     tagsEn: base.tagsEn,
     tagsZh: [],
-    shortcodes: base.shortcodes.map((code) => `${code}_tone${tones.join('-')}`),
+    shortcodes: base.shortcodes.map((code) => code + toneSuffix),
   };
-  return createRecord(fields, []);
+  const searchText =
+    normalizeSearchText(`${fields.emoji} ${fields.hexcode} ${fields.labelEn}`) +
+    baseTagsText +
+    normalizeSearchText(fields.shortcodes.join(' '));
+  return createRecord(fields, [], searchText);
 }
 
-/** Base records in catalogue order, with their skin variants, from the embedded table. */
+function decodeSkins(skins: readonly PreparedSkin[], base: EmojiRecord, toneNames: readonly string[]): EmojiRecord[] {
+  const baseTagsText = normalizeSearchText(base.tagsEn.join(' '));
+  return skins.map((skin) => decodeSkin(skin, base, baseTagsText, toneNames));
+}
+
+/** Base records in catalogue order from the embedded table; skin variants are made when first read. */
 export function decodePreparedTable(table: PreparedTable): EmojiRecord[] {
+  // Indexed reads and no per-record helpers: this runs once, at start, before the engine has
+  // compiled anything, where each saved step counts 1,914 times.
+  const { toneNames, groupRuns, records: prepared } = table;
   const records: EmojiRecord[] = [];
   let position = 0;
   let order = 0;
-  for (const [group, count] of table.groupRuns) {
+  for (const [group, count] of groupRuns) {
     const groupKey = groups[group]!;
     for (const end = position + count; position < end; position++) {
-      const [emoji, orderStep, labelEn, labelZh, tagsEn, tagsZh, shortcodes, skins] = table.records[position]!;
-      order += orderStep;
+      const entry = prepared[position]!;
+      order += entry[2];
       const fields: RecordFields = {
-        emoji,
-        hexcode: hexcodeOf(emoji),
+        emoji: entry[0],
+        hexcode: entry[1],
         group,
         groupKey,
         order,
-        labelEn,
-        labelZh,
-        tagsEn,
-        tagsZh,
-        shortcodes,
+        labelEn: entry[3],
+        labelZh: entry[4],
+        tagsEn: entry[5],
+        tagsZh: entry[6],
+        shortcodes: entry[7],
       };
-      const variants = skins ? skins.map((skin) => decodeSkin(skin, fields, table.toneNames)) : [];
-      records.push(createRecord(fields, variants));
+      const skins = entry[9];
+      if (skins === undefined) {
+        records.push(createRecord(fields, [], entry[8]));
+      } else {
+        const record: EmojiRecord = createRecordWithLazySkins(fields, () => decodeSkins(skins, record, toneNames), entry[8]);
+        records.push(record);
+      }
     }
   }
   return records;

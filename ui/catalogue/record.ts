@@ -21,7 +21,8 @@ export function searchTextOf(record: RecordFields): string {
   );
 }
 
-export function createRecord(fields: RecordFields, skins: EmojiRecord[]): EmojiRecord {
+/** `searchText` may come ready-made from the prepared table; it is then what `searchTextOf` gives. */
+export function createRecord(fields: RecordFields, skins: EmojiRecord[], searchText = searchTextOf(fields)): EmojiRecord {
   return {
     emoji: fields.emoji,
     hexcode: fields.hexcode,
@@ -34,6 +35,41 @@ export function createRecord(fields: RecordFields, skins: EmojiRecord[]): EmojiR
     tagsZh: fields.tagsZh,
     shortcodes: fields.shortcodes,
     skins,
-    searchText: searchTextOf(fields),
+    searchText,
   };
+}
+
+/**
+ * A record whose skin variants are made on first read of `skins`: most runs look at few of them,
+ * and making all 2,030 is most of the start-up build. Same fields, same order as `createRecord`.
+ */
+export function createRecordWithLazySkins(
+  fields: RecordFields,
+  makeSkins: () => EmojiRecord[],
+  searchText = searchTextOf(fields),
+): EmojiRecord {
+  const settle = (skins: EmojiRecord[]) =>
+    Object.defineProperty(record, 'skins', { value: skins, writable: true, enumerable: true, configurable: true });
+  const record: EmojiRecord = {
+    emoji: fields.emoji,
+    hexcode: fields.hexcode,
+    group: fields.group,
+    groupKey: fields.groupKey,
+    order: fields.order,
+    labelEn: fields.labelEn,
+    labelZh: fields.labelZh,
+    tagsEn: fields.tagsEn,
+    tagsZh: fields.tagsZh,
+    shortcodes: fields.shortcodes,
+    get skins(): EmojiRecord[] {
+      const skins = makeSkins();
+      settle(skins);
+      return skins;
+    },
+    set skins(skins: EmojiRecord[]) {
+      settle(skins);
+    },
+    searchText,
+  };
+  return record;
 }

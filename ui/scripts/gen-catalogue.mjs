@@ -62,7 +62,7 @@ async function main() {
   const compressed = brotliCompressSync(json, {
     params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 11, [zlibConstants.BROTLI_PARAM_SIZE_HINT]: raw },
   }).length;
-  const skins = table.records.reduce((sum, record) => sum + (record[7]?.length ?? 0), 0);
+  const skins = table.records.reduce((sum, record) => sum + (record[9]?.length ?? 0), 0);
   console.log(
     `gen-catalogue: ${table.records.length} records, ${skins} skin variants; table ${raw} bytes, ` +
       `${compressed} bytes brotli; ${changed ? 'written' : 'unchanged'} ${OUTPUT}`,
