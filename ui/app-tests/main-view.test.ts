@@ -28,15 +28,24 @@ describe('main view in the real window', () => {
   });
 
   it('copies the first cell to the system clipboard, toasts it and lists it as recent', async () => {
+    // The page notes when the toast's text appears and empties, so polling delays do not count.
+    await app.execute(`
+      window.__toastLog = [];
+      new MutationObserver(() => {
+        window.__toastLog.push([performance.now(), document.querySelector('.toast')?.textContent ?? '']);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
     await app.click('.emoji-cell');
     const env = { ...process.env, DISPLAY: display.display };
     await waitFor(async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '😀');
-    const shownAt = Date.now();
-    expect(await app.execute(`return document.querySelector('.toast')?.textContent`)).toBe('已复制 😀');
-    await waitFor(() => app.execute(`return !document.querySelector('.toast')?.textContent`), 4000, 20);
-    const shownFor = Date.now() - shownAt;
-    expect(shownFor).toBeGreaterThan(1200);
-    expect(shownFor).toBeLessThan(2600);
+    const log: Array<[number, string]> = await waitFor(async () => {
+      const entries: Array<[number, string]> = await app.execute('return window.__toastLog');
+      const shown = entries.findIndex(([, text]) => text === '已复制 😀');
+      return shown >= 0 && entries.slice(shown).some(([, text]) => text === '') ? entries : undefined;
+    }, 5000);
+    const shownAt = log.find(([, text]) => text === '已复制 😀')![0];
+    const clearedAt = log.find(([at, text]) => at > shownAt && text === '')![0];
+    expect(clearedAt - shownAt).toBeGreaterThanOrEqual(1590);
+    expect(clearedAt - shownAt).toBeLessThan(2200);
 
     await app.click('.recent-tab');
     const recent = await waitFor(async () => {
