@@ -1,16 +1,15 @@
 // The detail pane and its media in the built interface, with the remote image hosts answered by
 // route handlers and the download command by a stand-in on the host channel.
-import type { Browser, Page, Route } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page, Route } from 'playwright-core';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { readEndpoints } from '../scripts/endpoints.mjs';
-import { launchChromium, openApp, serveDist } from './harness';
+import { useChromiumApp } from './harness';
 
 const GIF = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
 // Images these hosts do not have: Samsung's 👋, the animated 😀 and the android GIF of 😀.
 const MISSING = [/\/emoji-images\/samsung\/1f44b\.webp$/, /\/notoemoji\/latest\/1f600\/512\.gif$/, /\/noto\/1f600\.png\?/];
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
+const chromium = useChromiumApp();
 let page: Page;
 const remoteRequests: string[] = [];
 const dataRequests: string[] = [];
@@ -45,9 +44,7 @@ async function selectByEmoji(emoji: string): Promise<void> {
 const toast = () => page.locator('.toast').textContent();
 
 beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchChromium();
-  page = await openApp(browser, server.url);
+  page = await chromium.open();
   const hosts = readEndpoints();
   for (const host of [hosts.previewHost, hosts.animatedEmojiHost, hosts.gifImageHost]) {
     await page.route((url) => url.href.startsWith(`${host}/`), answerImage);
@@ -58,10 +55,6 @@ beforeAll(async () => {
   await page.evaluate(fakeDownloads);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 describe('detail pane', () => {
   it('shows only the prompt before anything is selected', async () => {

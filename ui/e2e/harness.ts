@@ -1,4 +1,5 @@
 // Serves ui/dist on 127.0.0.1 and drives it in headless Chromium with a fake host channel.
+import { afterAll, beforeAll } from 'vitest';
 import { createServer, type Server } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -83,6 +84,33 @@ export async function openApp(
   await page.goto(url);
   await page.waitForSelector('.emoji-category-section .emoji-grid .emoji-cell');
   return page;
+}
+
+export interface ChromiumApp {
+  /** The served interface's address. */
+  readonly url: string;
+  /** A new page of the interface with the fake host (see openApp). */
+  open(viewport?: { width: number; height: number }, beforeLoad?: (page: Page) => Promise<void>): Promise<Page>;
+}
+
+/** Serves ui/dist and starts Chromium for the calling test file, and stops both after it. */
+export function useChromiumApp(): ChromiumApp {
+  let browser: Browser | undefined;
+  let server: { url: string; close: () => Promise<void> } | undefined;
+  beforeAll(async () => {
+    server = await serveDist();
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return {
+    get url() {
+      return server!.url;
+    },
+    open: (viewport, beforeLoad) => openApp(browser!, server!.url, viewport, beforeLoad),
+  };
 }
 
 /** Lets scroll events, observers and the redraws they cause settle. */

@@ -1,20 +1,9 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { placeholderHeight } from '../views/placeholder';
-import { launchChromium, openApp, serveDist, settle } from './harness';
+import { settle, useChromiumApp } from './harness';
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const chromium = useChromiumApp();
 
 interface SectionState {
   key: string;
@@ -81,7 +70,7 @@ function inBand(geometry: ListGeometry, section: SectionState): boolean {
 
 describe('category list', () => {
   it('draws the grids within 700 px above and 900 px below, placeholders of the grid height elsewhere', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await chromium.open();
     await settle(page);
     let geometry = await readList(page);
     expect(geometry.sections.map((s) => s.key)).toEqual([
@@ -134,7 +123,7 @@ describe('category list', () => {
   });
 
   it('switches the active category 19 px after a section passes the list top in the wide layout', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await chromium.open();
     const frame = await page.evaluate(() => ({
       listTop: document.querySelector('.emoji-list')!.getBoundingClientRect().top,
       pageOverflow: document.documentElement.scrollHeight - window.innerHeight,
@@ -153,7 +142,7 @@ describe('category list', () => {
   });
 
   it('ignores scrolling for 700 ms after a rail jump, then follows it again', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await chromium.open();
     await settle(page);
     const elapsed = await page.evaluate(async () => {
       const frames = (n: number) =>
@@ -181,7 +170,7 @@ describe('category list', () => {
     await page.context().close();
   });
   it('renders grids that come into range after a visit to the settings page', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await chromium.open();
     await page.locator('.settings-fab').click();
     await expect.poll(() => page.locator('.topbar.settings-topbar').count()).toBe(1);
     expect(await page.locator('.content-grid, .settings-fab').count()).toBe(0);
@@ -196,7 +185,7 @@ describe('category list', () => {
 
 describe('search box', () => {
   it('a query of spaces keeps the current view but shows the clear button', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await chromium.open();
     const input = page.locator('.search-box input');
     expect(await input.getAttribute('placeholder')).toBe('输入关键词搜索');
     expect(await page.locator('.search-clear-button').count()).toBe(0);
@@ -226,7 +215,7 @@ describe('search box', () => {
 
 describe('emoji cells', () => {
   it('Enter and Space on a focused cell copy it through the host, and Space does not scroll the list', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await chromium.open();
     const cells = page.locator('.emoji-list .emoji-cell');
     const first = (await cells.nth(0).textContent())!;
     const second = (await cells.nth(1).textContent())!;

@@ -4,11 +4,11 @@
 // favourites and recent list must match a model kept here, in the store and on their tabs.
 //
 // MONKEY_ACTIONS sets the number of actions (300 by default), MONKEY_SEED the seed.
-import type { Browser, Page, Route } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page, Route } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { catalogue } from '../catalogue';
 import { readEndpoints } from '../scripts/endpoints.mjs';
-import { launchChromium, openApp, serveDist } from './harness';
+import { useChromiumApp } from './harness';
 import { FEATURE_TABS, MonkeyModel, seededRandom, type FeatureFlag } from './monkey-model';
 
 const ACTIONS = Number(process.env.MONKEY_ACTIONS ?? 300);
@@ -71,23 +71,12 @@ function storeHost() {
   };
 }
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const chromium = useChromiumApp();
 
 describe('interface monkey test', () => {
   it(`survives ${ACTIONS} seeded random actions (seed ${SEED}) with its lists matching the model`, { timeout: 120_000 + ACTIONS * 400 }, async () => {
     const problems: string[] = [];
-    const page: Page = await openApp(browser, server.url, SIZES[0], async (p) => {
+    const page: Page = await chromium.open(SIZES[0], async (p) => {
       p.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
       p.on('console', (message) => {
         if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
@@ -98,7 +87,7 @@ describe('interface monkey test', () => {
       });
       // Nothing leaves the machine: the webhook answers, images are a transparent pixel.
       await p.route(
-        (url) => !url.href.startsWith(server.url),
+        (url) => !url.href.startsWith(chromium.url),
         (route: Route) => {
           const url = route.request().url();
           if (url.startsWith(WEBHOOK_URL)) {

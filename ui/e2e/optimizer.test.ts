@@ -1,27 +1,16 @@
 // The optimizer page end to end in Chromium, with the webhook answered by the test.
-import type { Browser, Request, Route } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Request, Route } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { readEndpoints } from '../scripts/endpoints.mjs';
-import { launchChromium, openApp, serveDist } from './harness';
+import { useChromiumApp } from './harness';
 
 const WEBHOOK_URL: string = readEndpoints().optimizerWebhookUrl;
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const chromium = useChromiumApp();
 
 describe('optimizer page', () => {
   it('optimises a text, shows and copies the result, keeps the history across a reload and clears it', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await chromium.open();
     const requests: Request[] = [];
     let answer!: () => Promise<void>;
     await page.route(`${WEBHOOK_URL}?*`, (route: Route) => {

@@ -1,20 +1,9 @@
 // The settings page in the built interface: slider, tab toggle and an update check against a routed service.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, openApp, serveDist, settle } from './harness';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { settle, useChromiumApp } from './harness';
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const chromium = useChromiumApp();
 
 /**
  * Wraps the harness's fake host with an in-memory persisted store and a link opener, recording
@@ -70,7 +59,7 @@ async function dragSliderTo(page: Page, target: number): Promise<void> {
 
 describe('settings page', () => {
   it('resizes the emoji, stores the size once, hides the recent tab and shows an update', async () => {
-    const page = await openApp(browser, server.url, undefined, async (p) => {
+    const page = await chromium.open(undefined, async (p) => {
       await p.addInitScript(storeHost);
       await p.route('**/desktop/app/update?**', (route) =>
         route.fulfill({

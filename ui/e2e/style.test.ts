@@ -4,23 +4,12 @@
 import { mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { readEndpoints } from '../scripts/endpoints.mjs';
-import { launchChromium, openApp, serveDist, settle } from './harness';
+import { settle, useChromiumApp } from './harness';
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const chromium = useChromiumApp();
 
 function seedLocal(values: Record<string, unknown>) {
   return async (page: Page) => {
@@ -31,7 +20,7 @@ function seedLocal(values: Record<string, unknown>) {
 }
 
 async function open(width: number, height = 760, values: Record<string, unknown> = {}): Promise<Page> {
-  return openApp(browser, server.url, { width, height }, seedLocal(values));
+  return chromium.open({ width, height }, seedLocal(values));
 }
 
 async function selectEmoji(page: Page, emoji: string): Promise<void> {
