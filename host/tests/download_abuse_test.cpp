@@ -28,22 +28,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TempDir;
 using testing::TlsTestServer;
+using testing::entries_of;
+using testing::read_file;
 
 constexpr std::size_t kLimit = kMaxDownloadBytes;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every name in `folder`, hidden temporaries included; empty when the folder does not exist.
-std::vector<std::string> entries_of(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  if (!std::filesystem::exists(folder)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The peak resident size of this process in KiB since the last reset_peak_rss().
 long peak_rss_kib() {

@@ -17,19 +17,8 @@ namespace {
 
 using testing::TempDir;
 using testing::TlsTestServer;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> entries_of(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  if (!std::filesystem::exists(folder)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::entries_of;
+using testing::read_file;
 
 // One server for the suite; each route counts the requests that reached it.
 class DownloadTest : public ::testing::Test {

@@ -2,7 +2,11 @@
 // made fresh on every run, and cpp-httplib serving on 127.0.0.1 on a free port.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -137,5 +141,20 @@ class TlsTestServer {
   std::thread thread_;
   int port_ = 0;
 };
+
+// A whole file's bytes.
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every name in `folder`, hidden temporaries included, sorted; empty when the folder does not exist.
+inline std::vector<std::string> entries_of(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace glyphery::testing
