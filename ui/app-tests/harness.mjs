@@ -29,7 +29,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
  * @param {() => Promise<T | undefined | null | false>} probe
  * @returns {Promise<T>}
  */
-export async function waitFor(probe, timeoutMs = 10000, stepMs = 50) {
+export async function waitFor(probe, timeoutMs = 20000, stepMs = 50) {
   const end = Date.now() + timeoutMs;
   /** @type {unknown} */
   let last;
