@@ -12,6 +12,7 @@ ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 
 step "interface logic (vitest)"
 (cd ui && npx vitest run)
+step "Debian package (build, metadata, install, run, remove)"; scripts/test-package.sh
 
 if [[ -f ui/vitest.e2e.config.ts ]]; then
   step "interface in Chromium (playwright)"
