@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/asset_table.h"
-#include "version.h"
+#include "program_version.h"
 
 namespace glyphery {
 

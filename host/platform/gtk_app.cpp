@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "version.h"
+#include "program_version.h"
 
 namespace glyphery::platform {
 
