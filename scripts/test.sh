@@ -25,6 +25,7 @@ in_ui() { (cd ui && "$@"); }
 
 suite "host and services (ctest)" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 suite "interface logic (vitest)" in_ui npx vitest run
+suite "Debian package (build, metadata, install, run, remove)" scripts/test-package.sh
 suite "interface in Chromium (playwright)" in_ui npx vitest run -c vitest.e2e.config.ts
 suite "real app under Xvfb (WebKitWebDriver)" in_ui npx vitest run -c vitest.app.config.ts
 

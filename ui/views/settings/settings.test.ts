@@ -11,8 +11,11 @@ import { openExternalLink } from './external-link';
 import { createServiceRequest, joinServiceUrl, type FetchFn } from './service-client';
 import { createSettingsActions } from './settings-actions';
 import { versionCardView } from './settings-model';
+import { readProjectVersion } from '../../scripts/version.mjs';
 
 const BASE = 'http://updates.test/api';
+// The update check must send the one project version the host and the package carry too.
+const PROJECT_VERSION = readProjectVersion();
 
 /** A fetch double answering from a queue; each answer is a status and a body text, or a thrown error. */
 function fakeFetch() {
@@ -132,7 +135,7 @@ describe('checkForUpdate', () => {
     const { http, actions } = setUpSettings({ platform: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)' });
     http.answer(200, envelope(upToDate));
     await actions.checkForUpdate();
-    expect(http.calls.map((call) => call.url)).toEqual([`${BASE}/desktop/app/update?version=0.1.1&platform=macos`]);
+    expect(http.calls.map((call) => call.url)).toEqual([`${BASE}/desktop/app/update?version=${PROJECT_VERSION}&platform=macos`]);
   });
 
   it('finds no update: status, no pill, no update button, the notes still shown', async () => {
@@ -141,7 +144,7 @@ describe('checkForUpdate', () => {
     await actions.checkForUpdate();
     expect(card()).toMatchObject({ showPill: false, showUpdateButton: false, checkBusy: false, checkLabel: '检查更新' });
     expect(card().rows.map((entry) => entry.label)).toEqual(['当前版本', '更新状态', '更新说明']);
-    expect(row('当前版本')).toBe('0.1.1');
+    expect(row('当前版本')).toBe(PROJECT_VERSION);
     expect(row('更新状态')).toBe('当前已是最新版本');
     expect(row('更新说明')).toBe('修复若干问题');
   });
