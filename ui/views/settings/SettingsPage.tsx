@@ -74,6 +74,8 @@ function DisplayCard({ actions }: { actions: SettingsActions }) {
             {label}
           </label>
         ))}
+      </div>
+      <div class="search-toggle-list">
         <label>
           <input
             type="checkbox"
