@@ -3,7 +3,7 @@
 import type { Catalogue, CategoryEntry, EmojiRecord } from './types';
 import { CATEGORY_TABLE, GROUP_NUMBER_BY_KEY } from './tables';
 import { normalizeSearchText, trimWhiteSpace } from './normalize';
-import { NO_PINYIN, type PinyinIndex } from './pinyin-column';
+import { NO_PINYIN, PINYIN_FULL, PINYIN_INITIALS, type PinyinIndex } from './pinyin-column';
 
 export function sortIntoCatalogueOrder(records: EmojiRecord[]): EmojiRecord[] {
   return records.sort((a, b) => a.group - b.group || a.order - b.order);
@@ -68,6 +68,7 @@ export function searchRecordsWithPinyin(records: readonly EmojiRecord[], pinyin:
   if (key === null || pinyin.size !== records.length) return searchRecords(records, query);
   // A pinyin query is never empty, so the plain matcher exists.
   const matches = searchMatcher(query)!;
+  const byPinyin = pinyin.matchRecords(key);
   const plain: EmojiRecord[] = [];
   const full: EmojiRecord[] = [];
   const initials: EmojiRecord[] = [];
@@ -77,9 +78,9 @@ export function searchRecordsWithPinyin(records: readonly EmojiRecord[], pinyin:
       plain.push(record);
       continue;
     }
-    const how = pinyin.match(position, key);
-    if (how === 'full') full.push(record);
-    else if (how === 'initials') initials.push(record);
+    const how = byPinyin[position];
+    if (how === PINYIN_FULL) full.push(record);
+    else if (how === PINYIN_INITIALS) initials.push(record);
   }
   return plain.concat(full, initials);
 }

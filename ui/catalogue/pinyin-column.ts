@@ -14,17 +14,18 @@ const RECORD_SEPARATOR = '|';
 const FORM_SEPARATOR = ' ';
 const FORM_SHAPE = /^(?:[A-Z][a-z]*)+$/;
 
-/**
- * "full": the query is part of a form's pinyin from one of its syllables on ("lian" in XiaoLian);
- * "initials": the query begins a form's initials ("xl" for XiaoLian).
- */
-export type PinyinMatch = 'none' | 'full' | 'initials';
+/** How each record matched a query, by catalogue position. */
+export const PINYIN_NONE = 0;
+/** The query is part of a form's pinyin from one of its syllables on ("lian" in XiaoLian). */
+export const PINYIN_FULL = 1;
+/** The query begins a form's initials ("xl" for XiaoLian). */
+export const PINYIN_INITIALS = 2;
 
 export interface PinyinIndex {
   /** Number of records the column covers. */
   readonly size: number;
-  /** How the record at this catalogue position matches a query of lower-case letters a–z. */
-  match(position: number, query: string): PinyinMatch;
+  /** For a query of lower-case letters a–z: PINYIN_FULL, PINYIN_INITIALS or PINYIN_NONE per record. */
+  matchRecords(query: string): Uint8Array;
 }
 
 /** The column text for every record's forms, in catalogue order. Throws on a malformed form. */
@@ -48,48 +49,64 @@ function isCapital(code: number): boolean {
   return code >= 65 && code <= 90;
 }
 
+/** Position of the record whose entry holds the text offset (`starts` ascending, starts[0] = 0). */
+function recordAt(starts: Int32Array, offset: number): number {
+  let low = 0;
+  let high = starts.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (starts[mid]! <= offset) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
+
 /**
- * Lower-cased forms (for the substring test) and the initials of every form of two syllables or
- * more (a query has at least two letters, so one-syllable initials can never match), each behind
- * a space so that a prefix test is one substring test.
+ * The lookup over a column. It searches the column text as a whole rather than record by record:
+ * its only set-up, on the first query, is a lower-case copy and the start of each entry, so that
+ * the first pinyin keystroke costs about what the later ones do.
  */
-interface RecordKeys {
-  marked: string;
-  lower: string;
-  initials: string;
-}
-
-function keysOf(entry: string): RecordKeys {
-  let initials = '';
-  for (const form of entry.split(FORM_SEPARATOR)) {
-    let letters = '';
-    for (let i = 0; i < form.length; i++) if (isCapital(form.charCodeAt(i))) letters += form[i];
-    if (letters.length >= 2) initials += FORM_SEPARATOR + letters.toLowerCase();
-  }
-  return { marked: entry, lower: entry.toLowerCase(), initials };
-}
-
-function matchKeys(keys: RecordKeys, query: string): PinyinMatch {
-  // A hit counts only where a syllable begins, which the capital in the marked text shows.
-  for (let at = keys.lower.indexOf(query); at >= 0; at = keys.lower.indexOf(query, at + 1)) {
-    if (isCapital(keys.marked.charCodeAt(at))) return 'full';
-  }
-  return keys.initials.includes(FORM_SEPARATOR + query) ? 'initials' : 'none';
-}
-
-/** The lookup over a column; the per-record keys are worked out on the first match. */
 export function decodePinyinColumn(column: PinyinColumn): PinyinIndex {
-  const entries = column.split(RECORD_SEPARATOR);
-  let keys: RecordKeys[] | undefined;
+  let lower: string | undefined;
+  let starts: Int32Array | undefined;
+
+  const prepare = (): [string, Int32Array] => {
+    if (lower === undefined || starts === undefined) {
+      lower = column.toLowerCase();
+      const offsets = [0];
+      for (let at = column.indexOf(RECORD_SEPARATOR); at >= 0; at = column.indexOf(RECORD_SEPARATOR, at + 1)) {
+        offsets.push(at + 1);
+      }
+      starts = Int32Array.from(offsets);
+    }
+    return [lower, starts];
+  };
+
   return {
-    size: entries.length,
-    match(position, query) {
-      keys ??= entries.map(keysOf);
-      const record = keys[position];
-      return record === undefined ? 'none' : matchKeys(record, query);
+    get size() {
+      return prepare()[1].length;
+    },
+    matchRecords(query) {
+      const [text, entryStarts] = prepare();
+      const found = new Uint8Array(entryStarts.length);
+      // Full pinyin: a hit counts only where a syllable begins, which the capital shows.
+      for (let at = text.indexOf(query); at >= 0; at = text.indexOf(query, at + 1)) {
+        if (isCapital(column.charCodeAt(at))) found[recordAt(entryStarts, at)] = PINYIN_FULL;
+      }
+      // Initials: a form (after a separator or at the start) whose syllables begin with the letters in turn.
+      const initials = new RegExp(
+        `(?:^|[${FORM_SEPARATOR}\\${RECORD_SEPARATOR}])${[...query].map((letter) => letter.toUpperCase()).join('[a-z]*')}`,
+        'g',
+      );
+      for (let match = initials.exec(column); match !== null; match = initials.exec(column)) {
+        const formStart = isCapital(column.charCodeAt(match.index)) ? match.index : match.index + 1;
+        const position = recordAt(entryStarts, formStart);
+        if (found[position] === PINYIN_NONE) found[position] = PINYIN_INITIALS;
+      }
+      return found;
     },
   };
 }
 
 /** A column that matches nothing, for catalogues built without pinyin forms. */
-export const NO_PINYIN: PinyinIndex = { size: 0, match: () => 'none' };
+export const NO_PINYIN: PinyinIndex = { size: 0, matchRecords: () => new Uint8Array(0) };

@@ -7,7 +7,14 @@ import type { Datasets } from './datasets';
 import type { EmojiRecord } from './types';
 import { buildRecordsFromDatasets } from './build-records';
 import { searchRecords, searchRecordsWithPinyin } from './assemble';
-import { decodePinyinColumn, decodePinyinForms, encodePinyinColumn } from './pinyin-column';
+import {
+  decodePinyinColumn,
+  decodePinyinForms,
+  encodePinyinColumn,
+  PINYIN_FULL,
+  PINYIN_INITIALS,
+  PINYIN_NONE,
+} from './pinyin-column';
 import { pinyinFormsOf, recordPinyinForms, withoutRedundantForms } from './pinyin-forms';
 import { PREPARED_TABLE_JSON } from './generated/prepared-table-data';
 import { catalogue } from './index';
@@ -48,25 +55,28 @@ describe('pinyin column', () => {
     expect(() => encodePinyinColumn([[form]])).toThrow(/not capitalised syllables/);
   });
 
-  const index = decodePinyinColumn(encodePinyinColumn([['XiaoLian', 'GaoXing'], ['XiAn'], []]));
+  const index = decodePinyinColumn(encodePinyinColumn([['XiaoLian', 'GaoXing'], ['XiAn'], [], ['LianXi', 'XiaoLu']]));
+  const [none, full, initials] = [PINYIN_NONE, PINYIN_FULL, PINYIN_INITIALS];
   it.each([
-    ['xiaolian', 0, 'full'],
-    ['xiaol', 0, 'full'],
-    ['lian', 0, 'full'],
-    ['ian', 0, 'none'],
-    ['aolian', 0, 'none'],
-    ['lianga', 0, 'none'],
-    ['xl', 0, 'initials'],
-    ['gx', 0, 'initials'],
-    ['lg', 0, 'none'],
-    ['xlg', 0, 'none'],
-    ['xian', 1, 'full'],
-    ['an', 1, 'full'],
-    ['ian', 1, 'none'],
-    ['xa', 1, 'initials'],
-    ['xi', 2, 'none'],
-  ] as const)('%j against record %i: %s', (query, position, how) => {
-    expect(index.match(position, query)).toBe(how);
+    ['xiaolian', [full, none, none, none]],
+    ['xiaol', [full, none, none, full]],
+    ['lian', [full, none, none, full]],
+    ['ian', [none, none, none, none]],
+    ['aolian', [none, none, none, none]],
+    ['lianga', [none, none, none, none]],
+    ['xl', [initials, none, none, initials]],
+    ['gx', [initials, none, none, none]],
+    ['lg', [none, none, none, none]],
+    ['xlg', [none, none, none, none]],
+    ['xian', [none, full, none, none]],
+    ['an', [none, full, none, none]],
+    ['xa', [none, initials, none, none]],
+    ['lx', [none, none, none, initials]],
+    ['lxi', [none, none, none, none]],
+    ['xi', [full, full, none, full]],
+  ] as const)('%j matches the records %j', (query, how) => {
+    expect(index.size).toBe(4);
+    expect([...index.matchRecords(query)]).toEqual(how);
   });
 });
 
