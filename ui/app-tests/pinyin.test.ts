@@ -108,5 +108,6 @@ describe('pinyin search in the real window', () => {
     } finally {
       await app.close();
     }
-  });
+    // Two launches of the window on a busy machine.
+  }, 180_000);
 });
