@@ -61,48 +61,68 @@ function recordAt(starts: Int32Array, offset: number): number {
   return low;
 }
 
+/** Where each entry of a column-shaped text begins. */
+function entryStarts(text: string): Int32Array {
+  const offsets = [0];
+  for (let at = text.indexOf(RECORD_SEPARATOR); at >= 0; at = text.indexOf(RECORD_SEPARATOR, at + 1)) {
+    offsets.push(at + 1);
+  }
+  return Int32Array.from(offsets);
+}
+
+/** Every record the query hits, where `accept` likes the text just before the hit. */
+function markHits(
+  text: string,
+  starts: Int32Array,
+  query: string,
+  accept: (at: number) => boolean,
+  found: Uint8Array,
+  how: number,
+): void {
+  for (let at = text.indexOf(query); at >= 0; at = text.indexOf(query, at + 1)) {
+    if (!accept(at)) continue;
+    const position = recordAt(starts, at);
+    if (found[position] === PINYIN_NONE) found[position] = how;
+  }
+}
+
+interface SearchTexts {
+  /** The column lower-cased: same offsets as the column. */
+  full: string;
+  fullStarts: Int32Array;
+  /** The column's capitals only, lower-cased ("xl gx|xa"): the initials of every form. */
+  initials: string;
+  initialsStarts: Int32Array;
+}
+
 /**
- * The lookup over a column. It searches the column text as a whole rather than record by record:
- * its only set-up, on the first query, is a lower-case copy and the start of each entry, so that
- * the first pinyin keystroke costs about what the later ones do.
+ * The lookup over a column. It searches two texts made from the column as a whole rather than
+ * record by record, so that the set-up on the first query is three native string passes and
+ * every query is a few substring scans.
  */
 export function decodePinyinColumn(column: PinyinColumn): PinyinIndex {
-  let lower: string | undefined;
-  let starts: Int32Array | undefined;
+  let texts: SearchTexts | undefined;
 
-  const prepare = (): [string, Int32Array] => {
-    if (lower === undefined || starts === undefined) {
-      lower = column.toLowerCase();
-      const offsets = [0];
-      for (let at = column.indexOf(RECORD_SEPARATOR); at >= 0; at = column.indexOf(RECORD_SEPARATOR, at + 1)) {
-        offsets.push(at + 1);
-      }
-      starts = Int32Array.from(offsets);
+  const prepare = (): SearchTexts => {
+    if (texts === undefined) {
+      const initials = column.replace(/[a-z]+/g, '').toLowerCase();
+      texts = { full: column.toLowerCase(), fullStarts: entryStarts(column), initials, initialsStarts: entryStarts(initials) };
     }
-    return [lower, starts];
+    return texts;
   };
 
   return {
     get size() {
-      return prepare()[1].length;
+      return prepare().fullStarts.length;
     },
     matchRecords(query) {
-      const [text, entryStarts] = prepare();
-      const found = new Uint8Array(entryStarts.length);
-      // Full pinyin: a hit counts only where a syllable begins, which the capital shows.
-      for (let at = text.indexOf(query); at >= 0; at = text.indexOf(query, at + 1)) {
-        if (isCapital(column.charCodeAt(at))) found[recordAt(entryStarts, at)] = PINYIN_FULL;
-      }
-      // Initials: a form (after a separator or at the start) whose syllables begin with the letters in turn.
-      const initials = new RegExp(
-        `(?:^|[${FORM_SEPARATOR}\\${RECORD_SEPARATOR}])${[...query].map((letter) => letter.toUpperCase()).join('[a-z]*')}`,
-        'g',
-      );
-      for (let match = initials.exec(column); match !== null; match = initials.exec(column)) {
-        const formStart = isCapital(column.charCodeAt(match.index)) ? match.index : match.index + 1;
-        const position = recordAt(entryStarts, formStart);
-        if (found[position] === PINYIN_NONE) found[position] = PINYIN_INITIALS;
-      }
+      const { full, fullStarts, initials, initialsStarts } = prepare();
+      const found = new Uint8Array(fullStarts.length);
+      // Full pinyin counts only where a syllable begins, which the capital in the column shows.
+      markHits(full, fullStarts, query, (at) => isCapital(column.charCodeAt(at)), found, PINYIN_FULL);
+      // Initials count only from a form's first syllable on.
+      const formStart = (at: number) => at === 0 || initials[at - 1] === FORM_SEPARATOR || initials[at - 1] === RECORD_SEPARATOR;
+      markHits(initials, initialsStarts, query, formStart, found, PINYIN_INITIALS);
       return found;
     },
   };
