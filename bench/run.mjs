@@ -24,7 +24,8 @@ const jsonOut = option('--json', null);
 const APP = resolve(repoRoot, 'build', 'glyphery');
 const BLANK = join(buildDir, 'glyphery-blank');
 const ORIGINAL = { stored: 251_604, served: 1_509_453 };
-const QUERIES = ['笑', 'smile', '1F600', ':joy:', 'thumbs up', '中国', '旗', 'facegrin', 'GRINNING', 'grinning_face', ':'];
+// The last four are answered by pinyin search (on by default).
+const QUERIES = ['笑', 'smile', '1F600', ':joy:', 'thumbs up', '中国', '旗', 'facegrin', 'GRINNING', 'grinning_face', ':', 'xiao', 'xl', 'kaixin', 'aixin'];
 const GOALS = { startRatio: 1.15, catalogueMs: 5, searchWorstMs: 16, memoryRatio: 1.2, storedBytes: 200 * 1024, servedBytes: 1024 * 1024 };
 
 const scratch = mkdtempSync(join(os.tmpdir(), 'glyphery-bench-'));

@@ -360,6 +360,57 @@ describe('display settings', () => {
     actions.setFeatureVisible('favorites', true);
     expect(store.get().activeId).toBe('smileys-emotion');
   });
+
+  it('switches pinyin search off and on at once, each time writing "pinyinSearch"', async () => {
+    const { store, host, actions } = withRealStorage();
+    actions.setPinyinSearch(false);
+    expect(store.get().pinyinSearch).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.state.file.pinyinSearch).toBe(false);
+    actions.setPinyinSearch(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.setsOf('pinyinSearch')).toEqual([false, true]);
+    expect(host.state.gets).toEqual([]);
+  });
+});
+
+describe('pinyin setting in the main view', () => {
+  function setUpMain(file: Record<string, unknown>) {
+    const store = new ViewStore(initialViewState(31));
+    const host = createFakeStore(file);
+    const real = createStorage({ host: host.client, local: createMemoryLocal() });
+    real.bindView(createStorageSink(store, (task) => task()));
+    const storage = {
+      ...createMemoryStorage(),
+      loadFeatureVisibility: () => real.loadFeatureVisibility(),
+      loadPinyinSearch: () => real.loadPinyinSearch(),
+    };
+    const actions = createViewActions({ store, refs: createViewRefs(0, ''), categories: fixtureCatalogue().categories, storage });
+    return { store, host, actions };
+  }
+
+  it('is read once, when the user first searches, not at start', async () => {
+    const { store, host } = setUpMain({ pinyinSearch: false });
+    store.set({ searchQuery: '   ' });
+    await Promise.resolve();
+    expect(host.state.loads).toEqual([]);
+    expect(store.get().pinyinSearch).toBe(true);
+
+    store.set({ searchQuery: 'x' });
+    await vi.waitFor(() => expect(store.get().pinyinSearch).toBe(false));
+    store.set({ searchQuery: 'xi' });
+    store.set({ searchQuery: '' });
+    store.set({ searchQuery: 'xiao' });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(host.state.gets).toEqual(['pinyinSearch']);
+  });
+
+  it('shows on the settings page as stored, loaded with the tab visibility', async () => {
+    const { store, host, actions } = setUpMain({ pinyinSearch: false, featureVisibility: { recent: false } });
+    await actions.openSettings();
+    expect(store.get()).toMatchObject({ page: 'settings', pinyinSearch: false, featureVisibility: { recent: false } });
+    expect([...host.state.gets].sort()).toEqual(['featureVisibility', 'pinyinSearch']);
+  });
 });
 
 describe('openSettings', () => {
@@ -389,6 +440,7 @@ describe('openSettings', () => {
     await actions.openSettings();
     expect(store.get().page).toBe('settings');
     expect(store.get().featureVisibility).toBe(before);
+    expect(store.get().pinyinSearch).toBe(true);
   });
 });
 
