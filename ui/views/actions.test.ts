@@ -139,9 +139,13 @@ describe('hidden tab fallback', () => {
 
 describe('feature tabs', () => {
   it('empties the search and takes the loaded list', async () => {
+    const loaded = ['1F33F', '1F600'];
     const { store, actions } = setup({
       state: { searchQuery: 'face' },
-      storage: { loadFavorites: async () => ['1F33F', '1F600'] },
+      storage: {
+        loadFavorites: async () => loaded,
+        currentValues: () => ({ favorites: loaded, recentEmojis: [], optimizerHistory: [], featureVisibility: { recent: true, favorites: true, optimizer: true } }),
+      },
     });
     await actions.openFeatureTab('favorites');
     expect(store.get()).toMatchObject({ activeId: 'favorites', searchQuery: '', favorites: ['1F33F', '1F600'] });

@@ -4,6 +4,7 @@ import { copyText as copyWithFallback } from './clipboard';
 import { deriveViewKind } from './derived';
 import { placeholderHeight as computePlaceholderHeight } from './placeholder';
 import { pageOffsetTop, pickActiveCategory } from './scroll-geometry';
+import type { StoredViewFields } from '../storage/types';
 import type { FeatureTabId, ViewRefs, ViewStore } from './state';
 import type { ViewStorage } from './storage-port';
 
@@ -85,16 +86,22 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     return copied;
   };
 
+  // The load publishes its own result through the storage layer's guard; this second set only
+  // makes sure the tab shows it, and must not put back a list that a later change replaced.
+  const showIfCurrent = <K extends keyof StoredViewFields>(field: K, value: StoredViewFields[K]) => {
+    if (storage.currentValues()[field] === value) store.set({ [field]: value });
+  };
+
   const loadTabList = async (id: FeatureTabId) => {
     switch (id) {
       case 'recent':
-        store.set({ recentEmojis: await storage.loadRecentEmojis() });
+        showIfCurrent('recentEmojis', await storage.loadRecentEmojis());
         break;
       case 'favorites':
-        store.set({ favorites: await storage.loadFavorites() });
+        showIfCurrent('favorites', await storage.loadFavorites());
         break;
       case 'emoji-optimizer':
-        store.set({ optimizerHistory: await storage.loadOptimizerHistory() });
+        showIfCurrent('optimizerHistory', await storage.loadOptimizerHistory());
         break;
     }
   };

@@ -1,7 +1,7 @@
 // The storage operations the main view calls, as one replaceable object, so the view logic
 // can run against the real storage layer in the app and against a stand-in in tests.
 import type { FeatureFlag } from '../storage/storage';
-import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink } from '../storage/types';
+import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink, StoredViewFields } from '../storage/types';
 
 export interface ViewStorage {
   readSavedEmojiSize(): number;
@@ -9,6 +9,8 @@ export interface ViewStorage {
   loadFavorites(): Promise<string[]>;
   loadOptimizerHistory(): Promise<OptimizerHistoryEntry[]>;
   loadFeatureVisibility(): Promise<FeatureVisibility>;
+  /** The values as the storage layer last set or loaded them: what a late result must not replace. */
+  currentValues(): StoredViewFields;
   /** Publishes the changed record into the view at once and writes it without waiting. */
   setFeatureVisible(flag: FeatureFlag, state: boolean): void;
   /** The size is written 450 ms after the last call. */
@@ -42,6 +44,7 @@ export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
     loadFavorites: async () => favorites,
     loadOptimizerHistory: async () => history,
     loadFeatureVisibility: async () => visibility,
+    currentValues: () => ({ favorites, recentEmojis: recent, featureVisibility: visibility, optimizerHistory: history }),
     setFeatureVisible(flag, state) {
       visibility = { ...visibility, [flag]: state };
       sink?.publish('featureVisibility', visibility, current);
