@@ -169,6 +169,37 @@ describe('category list', () => {
     expect(await activeRailLabel(page)).toBe('😀笑脸');
     await page.context().close();
   });
+  it('keeps a jumped-to category marked until the jump has scrolled to its end, then follows scrolling again', async () => {
+    const page = await chromium.open();
+    await settle(page);
+    // The jump to the last category is a long smooth scroll that outlasts the 700 ms pause; it ends
+    // with the section's top at the list's top, where the scroll test alone would mark the category before.
+    const elapsed = await page.evaluate(async () => {
+      const list = document.querySelector<HTMLElement>('.emoji-list')!;
+      const started = performance.now();
+      [...document.querySelectorAll<HTMLElement>('.category-rail button')].find((b) => b.textContent!.includes('旗帜'))!.click();
+      const arrived = () => {
+        const section = list.querySelector<HTMLElement>('[data-group-id="flags"]')!;
+        return Math.abs(section.getBoundingClientRect().top - list.getBoundingClientRect().top) <= 1;
+      };
+      await new Promise<void>((resolve) => {
+        const check = () => (arrived() ? resolve() : setTimeout(check, 20));
+        check();
+      });
+      // Let the scroll's last events and the redraws they cause pass.
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return performance.now() - started;
+    });
+    expect(elapsed).toBeGreaterThan(700);
+    expect(await activeRailLabel(page)).toBe('🏳️旗帜');
+
+    const symbols = await sectionContentOffset(page, 'symbols');
+    await scrollListTo(page, symbols + 19);
+    await settle(page);
+    expect(await activeRailLabel(page)).toBe('❤️符号');
+    await page.context().close();
+  });
+
   it('renders grids that come into range after a visit to the settings page', async () => {
     const page = await chromium.open();
     await page.locator('.settings-fab').click();

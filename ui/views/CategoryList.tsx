@@ -23,6 +23,10 @@ export function CategoryList() {
       detach.push(() => target.removeEventListener(type, handler));
     };
 
+    // A rail jump's scroll is over once the user takes the list over or its scrolling ends
+    // (where the engine reports that); until then its scroll events do not run the scroll test.
+    for (const type of ['wheel', 'touchstart', 'pointerdown', 'keydown', 'scrollend']) listen(list, type, actions.endJumpScroll);
+
     const measureWidth = () => store.set({ listWidth: list.clientWidth });
     measureWidth();
     if (typeof ResizeObserver === 'function') {

@@ -3,7 +3,7 @@ import type { CategoryEntry, EmojiRecord } from '../catalogue/types';
 import { copyText as copyWithFallback } from './clipboard';
 import { deriveViewKind } from './derived';
 import { placeholderHeight as computePlaceholderHeight } from './placeholder';
-import { pageOffsetTop, pickActiveCategory } from './scroll-geometry';
+import { pageOffsetTop, pickActiveCategory, scrollStopFor } from './scroll-geometry';
 import type { StoredViewFields } from '../storage/types';
 import type { FeatureTabId, ViewRefs, ViewStore } from './state';
 import type { ViewStorage } from './storage-port';
@@ -24,6 +24,8 @@ export interface ViewActions {
   markActivity(): void;
   isIdle(): boolean;
   syncActiveFromScroll(): void;
+  /** The user took over the list (wheel, touch, pointer, keys) or its scrolling ended: a rail jump's scroll is over. */
+  endJumpScroll(): void;
   markCategoriesRendered(keys: readonly string[]): void;
   placeholderHeight(count: number): number;
   /** Cancels the toast timer and stops watching the state. */
@@ -134,6 +136,7 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
       const section = refs.sectionElements.get(key);
       if (!list || !section || !list.isConnected || !section.isConnected) return;
       const top = Math.max(pageOffsetTop(section) - pageOffsetTop(list), 0);
+      refs.jumpScrollTarget = Math.abs(scrollStopFor(list, top) - list.scrollTop) <= 1 ? null : top;
       list.scrollTo({ top, behavior: 'smooth' });
     },
 
@@ -166,7 +169,14 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     syncActiveFromScroll() {
       const state = store.get();
       const list = refs.listElement;
-      if (deriveViewKind(state) !== 'category' || !list || now() < refs.scrollSyncPausedUntil) return;
+      if (deriveViewKind(state) !== 'category' || !list) return;
+      // The jump's own scroll, up to its last event: that event leaves the section's top at the
+      // list's top, where the test would still pick the category before it.
+      if (refs.jumpScrollTarget !== null) {
+        if (Math.abs(list.scrollTop - scrollStopFor(list, refs.jumpScrollTarget)) <= 1) refs.jumpScrollTarget = null;
+        return;
+      }
+      if (now() < refs.scrollSyncPausedUntil) return;
       const candidate = pickActiveCategory(
         categoryKeys,
         (key) => {
@@ -177,6 +187,10 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
         state.activeId,
       );
       if (candidate !== state.activeId) store.set({ activeId: candidate });
+    },
+
+    endJumpScroll() {
+      refs.jumpScrollTarget = null;
     },
 
     markCategoriesRendered(keys) {

@@ -164,6 +164,11 @@ export interface ViewRefs {
   sectionElements: Map<string, HTMLElement>;
   tabElements: Map<string, HTMLElement>;
   scrollSyncPausedUntil: number;
+  /**
+   * Where a rail jump's smooth scroll is heading, until it gets there or the user takes over the
+   * list; the scroll test waits for it as well as for the pause, since the scroll may outlast the pause.
+   */
+  jumpScrollTarget: number | null;
   lastActivityAt: number;
   platform: Platform;
 }
@@ -182,6 +187,7 @@ export function createViewRefs(now: number, userAgent: string): ViewRefs {
     sectionElements: new Map(),
     tabElements: new Map(),
     scrollSyncPausedUntil: 0,
+    jumpScrollTarget: null,
     lastActivityAt: now,
     platform: detectPlatform(userAgent),
   };
