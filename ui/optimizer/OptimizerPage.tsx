@@ -99,6 +99,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
         <textarea
           value={state.optimizerInput}
           placeholder={INPUT_PLACEHOLDER}
+          aria-label="待优化的文案"
           onInput={(event) => store.set({ optimizerInput: textOf(event) })}
         />
       </div>
@@ -116,6 +117,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
           <textarea
             class="optimizer-result-body"
             value={state.optimizerOutput}
+            aria-label="优化结果"
             onInput={(event) => store.set({ optimizerOutput: textOf(event) })}
           />
         </div>

@@ -160,6 +160,8 @@ export class ViewStore {
 /** Values of the main view that are read and written without redrawing it. */
 export interface ViewRefs {
   listElement: HTMLElement | null;
+  /** The search box's text input while the emoji page shows. */
+  searchInput: HTMLInputElement | null;
   detailPaneElement: HTMLElement | null;
   sectionElements: Map<string, HTMLElement>;
   tabElements: Map<string, HTMLElement>;
@@ -183,6 +185,7 @@ export function detectPlatform(userAgent: string): Platform {
 export function createViewRefs(now: number, userAgent: string): ViewRefs {
   return {
     listElement: null,
+    searchInput: null,
     detailPaneElement: null,
     sectionElements: new Map(),
     tabElements: new Map(),
