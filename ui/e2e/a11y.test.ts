@@ -124,3 +124,48 @@ describe.each(LAYOUTS)('accessibility audit, $name layout', ({ viewport }) => {
     expect(await audit(page)).toEqual([]);
   });
 });
+
+describe('names and announcements', () => {
+  it('names the search box, the navigations and the text areas; the heart names its action; toasts are announced', async () => {
+    const page = await chromium.open({ width: 1280, height: 800 }, withContent);
+    await page.fill('.search-box input', '笑');
+    // The clear button is there, but not part of the text box's name.
+    expect(await page.getByRole('button', { name: '清空搜索' }).count()).toBe(1);
+    expect(await page.getByRole('textbox', { name: '搜索 emoji', exact: true }).count()).toBe(1);
+    expect(await page.getByRole('navigation', { name: '表情分类' }).count()).toBe(1);
+    expect(await page.getByRole('navigation', { name: '功能入口' }).count()).toBe(1);
+
+    const live = page.locator('[role="status"][aria-live="polite"]');
+    expect(await live.count()).toBe(1);
+    const first = page.locator('.emoji-list-simple .emoji-cell').first();
+    const emoji = (await first.textContent())!;
+    await first.click();
+    await expect.poll(() => live.textContent()).toBe(`已复制 ${emoji}`);
+
+    const heart = page.locator('.detail-icon-actions .detail-icon-button').nth(1);
+    expect(await heart.getAttribute('aria-pressed')).toBeNull();
+    expect(await heart.getAttribute('aria-label')).toBe('收藏');
+
+    await page.click('.optimizer-tab');
+    await page.fill('.optimizer-field textarea', '早上好');
+    await page.click('.optimizer-actions .primary-button');
+    await page.waitForSelector('.optimizer-result-body');
+    expect(await page.getByRole('textbox', { name: '待优化的文案' }).count()).toBe(1);
+    expect(await page.getByRole('textbox', { name: '优化结果' }).count()).toBe(1);
+    await page.context().close();
+  });
+
+  it('reaches the GIF hint with the keyboard and shows it there', async () => {
+    const page = await chromium.open({ width: 1280, height: 800 }, withContent);
+    await page.fill('.search-box input', '😀');
+    await page.locator('.emoji-cell').filter({ hasText: /^😀$/ }).first().click();
+    const hint = page.getByRole('img', { name: 'GIF格式资源可直接发送微信当表情包' });
+    await hint.waitFor();
+    for (let i = 0; i < 40 && !(await hint.evaluate((element) => element === document.activeElement)); i++) {
+      await page.keyboard.press('Tab');
+    }
+    const shown = await hint.evaluate((element) => [element === document.activeElement, getComputedStyle(element, '::after').content]);
+    expect(shown).toEqual([true, '"GIF格式资源可直接发送微信当表情包"']);
+    await page.context().close();
+  });
+});

@@ -161,6 +161,27 @@ describe('keyboard', () => {
     await page.context().close();
   });
 
+  it('keeps the focus in the optimizer when "清空记录" goes away with the history', async () => {
+    const page = await chromium.open(undefined, (p) =>
+      p.addInitScript(() => {
+        const entry = { id: '1-abcdef', input: '晚安', output: '晚安🌙', createdAt: 1 };
+        localStorage.setItem('optimizerHistory', JSON.stringify([entry]));
+      }),
+    );
+    await page.keyboard.press('/');
+    for (let i = 0; i < 10 && !(await focused(page)).classes.includes('optimizer-tab'); i++) await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    const clear = page.locator('.optimizer-history-head button');
+    await clear.waitFor();
+    for (let i = 0; i < 20 && (await focused(page)).text !== '清空记录'; i++) await page.keyboard.press('Tab');
+    expect(await focused(page)).toMatchObject({ text: '清空记录' });
+    await page.keyboard.press('Enter');
+    await expect.poll(() => clear.count()).toBe(0);
+    await settle(page);
+    expect(await focused(page)).toMatchObject({ tag: 'textarea' });
+    await page.context().close();
+  });
+
   it('keeps the focus when the settings page comes and goes', async () => {
     const page = await chromium.open();
     // Tab from the search box through the tabs, the rail and the grids up to the settings button.
