@@ -162,12 +162,12 @@ describe('keyboard', () => {
   });
 
   it('keeps the focus in the optimizer when "清空记录" goes away with the history', async () => {
-    const page = await chromium.open(undefined, (p) =>
-      p.addInitScript(() => {
+    const page = await chromium.open(undefined, async (p) => {
+      await p.addInitScript(() => {
         const entry = { id: '1-abcdef', input: '晚安', output: '晚安🌙', createdAt: 1 };
         localStorage.setItem('optimizerHistory', JSON.stringify([entry]));
-      }),
-    );
+      });
+    });
     await page.keyboard.press('/');
     for (let i = 0; i < 10 && !(await focused(page)).classes.includes('optimizer-tab'); i++) await page.keyboard.press('Tab');
     await page.keyboard.press('Enter');
