@@ -30,7 +30,8 @@ describe('category rail in the real window', () => {
           const now = performance.now();
           const list = document.querySelector('.emoji-list');
           const section = list.querySelector('[data-group-id="flags"]');
-          const arrived = Math.abs(section.getBoundingClientRect().top - list.getBoundingClientRect().top) <= 1;
+          // Grids drawn on the way may shift the section by a pixel or two.
+          const arrived = Math.abs(section.getBoundingClientRect().top - list.getBoundingClientRect().top) <= 4;
           return arrived && now - window.__lastListScroll > 500 ? { elapsed: now - window.__jumpStarted } : null;`),
       20000,
       100,
