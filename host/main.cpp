@@ -93,14 +93,17 @@ int main() {
     options.open_in_browser = [&opener_waits](const std::string& url) { open_in_browser_later(url, opener_waits); };
     auto outcome = platform::run_application(description, options);
 
-    // The window is gone. Nobody waits for answers any more: transfers and opener waits are
-    // cancelled (a stalled server cannot keep the process), then the exit save runs with
-    // whatever the interface had set.
+    // The window is gone and nobody waits for answers any more: transfers and opener waits are
+    // cancelled, so a stalled server cannot keep the process; the exit save runs with whatever
+    // the interface had set (the store has threads of its own), then the cancelled jobs get a
+    // bounded time to return.
     poster->close();
     downloads.cancel();
     opener_waits.cancel();
-    late_jobs = !downloads.shutdown() || !opener_waits.shutdown();
     stores.flush_all();
+    const bool downloads_ended = downloads.shutdown();
+    const bool opener_waits_ended = opener_waits.shutdown();
+    late_jobs = !downloads_ended || !opener_waits_ended;
     return outcome;
   };
   const int status = run_startup(steps, std::cerr);

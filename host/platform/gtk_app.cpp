@@ -3,14 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "core/reload_budget.h"
 #include "platform/backend.h"
 
 namespace glyphery::platform {
@@ -71,10 +70,6 @@ class PendingReplies {
   std::uint64_t next_id_ = 1;
 };
 
-// Reloads after the web process dies, but not endlessly: a page that kills its process at every
-// start gets a plain message instead.
-constexpr int kMaxReloadsPerMinute = 3;
-
 struct App {
   const AppDescription* description = nullptr;
   const RunOptions* options = nullptr;
@@ -82,7 +77,7 @@ struct App {
   WebKitWebView* web_view = nullptr;
   std::string run_error;
   std::unique_ptr<PendingReplies> replies;
-  std::deque<std::chrono::steady_clock::time_point> web_process_deaths;
+  ReloadBudget reloads;  // after the web process died
 };
 
 // Injected into the interface's top frame before any page script: window.glyphery.invoke.
@@ -204,19 +199,16 @@ void on_web_view_close(WebKitWebView*, gpointer data) {
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* app = static_cast<App*>(data);
-  const auto now = std::chrono::steady_clock::now();
-  auto& deaths = app->web_process_deaths;
-  while (!deaths.empty() && now - deaths.front() > std::chrono::minutes(1)) deaths.pop_front();
-  deaths.push_back(now);
+  const bool reload = app->reloads.allow(ReloadBudget::Clock::now());
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                          : "was terminated";
-  if (static_cast<int>(deaths.size()) <= kMaxReloadsPerMinute) {
+  if (reload) {
     std::cerr << "glyphery: the web process " << why << "; reloading the interface\n";
     webkit_web_view_load_uri(view, kInterfaceRootUrl);
     return;
   }
-  std::cerr << "glyphery: the web process " << why << " " << deaths.size()
+  std::cerr << "glyphery: the web process " << why << " " << app->reloads.recent_deaths()
             << " times within a minute; the interface is not reloaded again\n";
   if (!app->window) return;
   GtkWidget* message = gtk_label_new("界面意外停止了多次。请关闭窗口后重新打开 Glyphery。");

@@ -207,7 +207,7 @@ TEST_F(WiredHost, OpenExternalUrlAnswersWhenTheOpenerExitsWithoutHoldingTheDispa
   const auto exited = path.folder() / "exited";
   const auto script = path.folder() / "xdg-open";
   // Like xdg-open with a browser in the foreground: it returns only when the browser ends.
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << record.string() << "'\nsleep 2\n: > '"
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << record.string() << "'\n/bin/sleep 2\n: > '"
                         << exited.string() << "'\nexit 0\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 

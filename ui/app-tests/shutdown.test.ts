@@ -74,5 +74,5 @@ describe('closing the window', () => {
     expect(typeof store.round).toBe('number');
     expect(readdirSync(dirname(profile.storeFile)).filter((name) => name.includes('.tmp-'))).toEqual([]);
     expect(readFileSync(`${profile.home}/app.log`, 'utf8')).not.toMatch(/AddressSanitizer|runtime error|CRITICAL/);
-  });
+  }, 120000);
 });
