@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -170,10 +171,10 @@ TEST_F(WiredHost, TheStoreAnswersWhileEightDownloadsHang) {
   ASSERT_TRUE(server.wait_for_connections(CancellableRuntime::kDefaultMaxRunning));
   EXPECT_EQ(downloads_runtime_.running(), CancellableRuntime::kDefaultMaxRunning);
 
-  Clock::duration slowest{};
+  std::vector<Clock::duration> latencies, save_latencies;  // a save waits for the disk (fsync)
   auto [loaded, load_time] = timed("store_load", {{"path", "glyphery-store.json"}});
   ASSERT_TRUE(loaded.ok) << loaded.value;
-  slowest = load_time;
+  latencies.push_back(load_time);
   const Json rid = loaded.value;
   for (int round = 0; round < 20; ++round) {
     for (auto [name, args] : std::vector<std::pair<std::string, Json>>{
@@ -182,12 +183,17 @@ TEST_F(WiredHost, TheStoreAnswersWhileEightDownloadsHang) {
              {"store_save", {{"rid", rid}}}}) {
       auto [outcome, took] = timed(name, args);
       EXPECT_TRUE(outcome.ok) << name << ": " << outcome.value;
-      slowest = std::max(slowest, took);
+      (name == "store_save" ? save_latencies : latencies).push_back(took);
       if (HasFailure()) return;
     }
   }
-  RecordProperty("slowest_store_reply_us",
-                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(slowest).count()));
+  std::sort(latencies.begin(), latencies.end());
+  auto micros = [](Clock::duration d) { return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(d).count()); };
+  RecordProperty("median_store_reply_us", micros(latencies[latencies.size() / 2]));
+  RecordProperty("slowest_store_reply_us", micros(latencies.back()));
+  std::sort(save_latencies.begin(), save_latencies.end());
+  RecordProperty("median_store_save_us", micros(save_latencies[save_latencies.size() / 2]));
+  RecordProperty("slowest_store_save_us", micros(save_latencies.back()));
   // All of that happened while every download still hung.
   for (auto& download : downloads) EXPECT_EQ(download.wait_for(0s), std::future_status::timeout);
   EXPECT_EQ(poster_.pending(), 0u);
