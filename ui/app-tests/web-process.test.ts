@@ -80,7 +80,8 @@ describe('when the web process dies', () => {
     await waitFor(async () => webProcessesUnder(pid).some((p) => !victims.includes(p)), 20000, 200);
     const clipboard = () => {
       try {
-        return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8', timeout: 2000 });
+        // An empty clipboard (while the page reloads) is an error for xclip; keep its words off the log.
+        return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8', timeout: 2000, stdio: ['ignore', 'pipe', 'ignore'] });
       } catch {
         return '';
       }
