@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -126,6 +127,8 @@ class TlsTestServer {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("TLS test server could not bind");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() before the accept loop runs is lost, and the destructor's join would wait for ever.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   int port() const { return port_; }
