@@ -1,7 +1,6 @@
 // Glyphery's entry: register the services, build the application description on the
 // start-up thread, then run the window until it closes.
 #include <glib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "core/startup.h"
 #include "core/task_runtime.h"
 #include "platform/backend.h"
+#include "platform/os_environment.h"
 
 namespace {
 
@@ -31,9 +31,8 @@ std::string random_token() {
 }
 
 std::filesystem::path executable_dir() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path(".") : path.parent_path();
+  auto path = glyphery::os::executable_path();
+  return path ? path->parent_path() : std::filesystem::path(".");
 }
 
 bool automation_requested() {
@@ -59,7 +58,7 @@ int main() {
   register_host_commands(host_commands, runtime, *poster);
 
   StartupSteps<AppDescription> steps;
-  steps.start_thread = posix_thread_starter();
+  steps.start_thread = system_thread_starter();
   steps.build_description = [] { return build_app_description(embedded_assets()); };
   steps.run = [&](AppDescription& description) -> std::optional<std::string> {
     CommandTable granted;

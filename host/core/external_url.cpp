@@ -1,12 +1,8 @@
 #include "core/external_url.h"
 
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <system_error>
 #include <vector>
 
-extern char** environ;
+#include "platform/os_process.h"
 
 namespace glyphery {
 
@@ -19,17 +15,14 @@ Outcome open_external_url(std::string_view url, const std::string& opener) {
   std::string address(url);
   if (address.find('\0') != std::string::npos) return Outcome::failure("invalid_url");
 
-  std::string program = opener;
-  std::vector<char*> argv{program.data(), address.data(), nullptr};
-  pid_t child = 0;
-  if (int failed = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
-    return Outcome::failure(std::generic_category().message(failed));
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) == -1) {
-    if (errno != EINTR) return Outcome::failure(std::generic_category().message(errno));
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Outcome::success();
+#if defined(_WIN32)
+  (void)opener;
+  const os::ProcessEnd ended = os::run_command_line_and_wait(windows_open_url_command_line(address));
+#else
+  const os::ProcessEnd ended = os::run_program_and_wait({opener, address});
+#endif
+  if (!ended.error.empty()) return Outcome::failure(ended.error);
+  if (ended.exit_status == 0) return Outcome::success();
   return Outcome::failure("open_url_failed");
 }
 

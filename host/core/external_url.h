@@ -12,7 +12,8 @@ namespace glyphery {
 bool has_web_address_prefix(std::string_view url);
 
 // Checks the prefix ("invalid_url", no process started), then runs `opener` (looked up on PATH)
-// with the address as its only argument, never through a shell, and waits for it. Exit status 0
+// with the address as its only argument, never through a shell, and waits for it; on Windows it
+// runs the command line below instead (`opener` is not used there). Exit status 0
 // succeeds with null; any other ending fails with "open_url_failed"; when it cannot be started or
 // waited for, the system's description of the error.
 Outcome open_external_url(std::string_view url, const std::string& opener = "xdg-open");

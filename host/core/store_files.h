@@ -43,7 +43,7 @@ class StoreFileSystem {
   virtual void remove_leftover_temps(const std::filesystem::path& file) = 0;
 };
 
-// The machine's file system (POSIX calls).
+// The machine's file system, through platform/os_files.h.
 std::shared_ptr<StoreFileSystem> real_file_system();
 
 // The name prefix of `file`'s temporary files: ".<name>.tmp-", hidden beside it.
