@@ -7,6 +7,12 @@ namespace {
 
 // The machine's file system, through the operating system's own calls (platform/posix, platform/win32).
 class SystemFileSystem final : public StoreFileSystem {
+  // Names the step in a failure's text, for the log.
+  static FileError step(const char* name, FileError error) {
+    if (error) return std::string(name) + ": " + *error;
+    return error;
+  }
+
  public:
   FileRead read(const std::filesystem::path& file) override {
     os::WholeFile whole = os::read_whole_file(file);
@@ -28,17 +34,17 @@ class SystemFileSystem final : public StoreFileSystem {
   FileError create_temp(const std::filesystem::path& folder, const std::string& prefix, int& handle,
                         std::filesystem::path& temp) override {
     os::CreatedFile created = os::create_temp_file(folder, prefix, temp);
-    if (created.handle < 0) return created.error;
+    if (created.handle < 0) return "create temporary file: " + created.error;
     handle = created.handle;
     return std::nullopt;
   }
 
-  FileError write_all(int handle, std::string_view bytes) override { return os::write_all(handle, bytes); }
-  FileError sync(int handle) override { return os::flush_to_disk(handle); }
-  FileError close(int handle) override { return os::close_file(handle); }
+  FileError write_all(int handle, std::string_view bytes) override { return step("write", os::write_all(handle, bytes)); }
+  FileError sync(int handle) override { return step("fsync", os::flush_to_disk(handle)); }
+  FileError close(int handle) override { return step("close", os::close_file(handle)); }
 
   FileError rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    return os::replace_file(from, to);
+    return step("rename", os::replace_file(from, to));
   }
 
   void remove(const std::filesystem::path& file) override { os::remove_file(file); }

@@ -11,7 +11,7 @@
 
 namespace glyphery::os {
 
-// None on success, else the system's description of what failed.
+// None on success, else the system's description of what failed (no step named: callers add that).
 using SystemError = std::optional<std::string>;
 
 struct WholeFile {

@@ -14,7 +14,7 @@
 namespace glyphery::os {
 namespace {
 
-std::string describe_errno(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+std::string describe_errno() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ WholeFile read_whole_file(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return {WholeFile::Status::missing, {}, {}};
-    return {WholeFile::Status::failed, {}, describe_errno("open")};
+    return {WholeFile::Status::failed, {}, "open: " + describe_errno()};
   }
   WholeFile result{WholeFile::Status::content, {}, {}};
   char buffer[64 * 1024];
@@ -31,7 +31,7 @@ WholeFile read_whole_file(const std::filesystem::path& file) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      result = {WholeFile::Status::failed, {}, describe_errno("read")};  // EISDIR lands here too
+      result = {WholeFile::Status::failed, {}, "read: " + describe_errno()};  // EISDIR lands here too
       break;
     }
     result.bytes.append(buffer, static_cast<size_t>(n));
@@ -52,7 +52,7 @@ CreatedFile create_temp_file(const std::filesystem::path& folder, const std::str
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return {-1, false, describe_errno("create temporary file")};
+  if (fd < 0) return {-1, false, describe_errno()};
   created = std::filesystem::path(name.data());
   return {fd, false, {}};
 }
@@ -62,7 +62,7 @@ SystemError write_all(int handle, std::string_view bytes) {
     ssize_t n = ::write(handle, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return describe_errno("write");
+      return describe_errno();
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -70,17 +70,17 @@ SystemError write_all(int handle, std::string_view bytes) {
 }
 
 SystemError flush_to_disk(int handle) {
-  if (::fsync(handle) != 0) return describe_errno("fsync");
+  if (::fsync(handle) != 0) return describe_errno();
   return std::nullopt;
 }
 
 SystemError close_file(int handle) {
-  if (::close(handle) != 0) return describe_errno("close");
+  if (::close(handle) != 0) return describe_errno();
   return std::nullopt;
 }
 
 SystemError replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return describe_errno("rename");
+  if (::rename(from.c_str(), to.c_str()) != 0) return describe_errno();
   return std::nullopt;
 }
 

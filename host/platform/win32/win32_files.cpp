@@ -12,7 +12,7 @@
 namespace glyphery::os {
 namespace {
 
-using win32::describe_last_error;
+std::string describe_last_error() { return win32::describe_error(GetLastError()); }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -20,18 +20,18 @@ CreatedFile adopt(HANDLE file) {
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY | _O_WRONLY);
   if (fd < 0) {
     CloseHandle(file);
-    return {-1, false, "open: no free descriptor"};
+    return {-1, false, "no free file descriptor"};
   }
   return {fd, false, {}};
 }
 
-CreatedFile create_exclusive(const std::filesystem::path& file, const char* step) {
+CreatedFile create_exclusive(const std::filesystem::path& file) {
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return {-1, code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS,
-            std::string(step) + ": " + win32::describe_error(code)};
+            win32::describe_error(code)};
   }
   return adopt(handle);
 }
@@ -51,7 +51,7 @@ WholeFile read_whole_file(const std::filesystem::path& file) {
   for (;;) {
     DWORD n = 0;
     if (!ReadFile(handle, buffer, sizeof buffer, &n, nullptr)) {
-      result = {WholeFile::Status::failed, {}, describe_last_error("read")};
+      result = {WholeFile::Status::failed, {}, "read: " + describe_last_error()};
       break;
     }
     if (n == 0) break;
@@ -61,7 +61,7 @@ WholeFile read_whole_file(const std::filesystem::path& file) {
   return result;
 }
 
-CreatedFile create_new_file(const std::filesystem::path& file) { return create_exclusive(file, "create"); }
+CreatedFile create_new_file(const std::filesystem::path& file) { return create_exclusive(file); }
 
 CreatedFile create_temp_file(const std::filesystem::path& folder, const std::string& prefix,
                              std::filesystem::path& created) {
@@ -73,7 +73,7 @@ CreatedFile create_temp_file(const std::filesystem::path& folder, const std::str
     std::string name = prefix;
     for (int i = 0; i < 6; ++i) name.push_back(kLetters[pick(random)]);
     const std::filesystem::path candidate = folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
-    result = create_exclusive(candidate, "create temporary file");
+    result = create_exclusive(candidate);
     if (result.handle >= 0) {
       created = candidate;
       return result;
@@ -87,26 +87,26 @@ SystemError write_all(int handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(handle_of(handle), bytes.data(), chunk, &written, nullptr)) return describe_last_error("write");
+    if (!WriteFile(handle_of(handle), bytes.data(), chunk, &written, nullptr)) return describe_last_error();
     bytes.remove_prefix(written);
   }
   return std::nullopt;
 }
 
 SystemError flush_to_disk(int handle) {
-  if (!FlushFileBuffers(handle_of(handle))) return describe_last_error("flush");
+  if (!FlushFileBuffers(handle_of(handle))) return describe_last_error();
   return std::nullopt;
 }
 
 SystemError close_file(int handle) {
-  if (_close(handle) != 0) return std::string("close: failed");
+  if (_close(handle) != 0) return std::string("the file could not be closed");
   return std::nullopt;
 }
 
 SystemError replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   // WRITE_THROUGH: the call returns once the new name is on disk, so no folder flush is needed.
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return describe_last_error("rename");
+    return describe_last_error();
   }
   return std::nullopt;
 }
