@@ -8,6 +8,6 @@ JOBS=${JOBS:-2}
 cmake --preset release >/dev/null
 cmake --build build/release --target asset_packer -j"$JOBS"
 JOBS=$JOBS scripts/build-windows-deps.sh
-cmake --preset windows-cross -DGLYPHERY_ASSET_PACKER="$PWD/build/release/asset_packer" >/dev/null
+cmake --preset windows-cross -DGLYPHERY_ASSET_PACKER="$PWD/build/release/host/asset_packer" >/dev/null
 nice -n 5 cmake --build build/windows-cross -j"$JOBS"
 echo "built build/windows-cross/glyphery.exe"
