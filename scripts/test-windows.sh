@@ -23,7 +23,7 @@ ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
 echo "test-windows: the Win32 window under Wine + Xvfb"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export GLYPHERY_WORK=$work GLYPHERY_CHECK_EXE=$PWD/$BUILD/win32_window_check.exe
+export GLYPHERY_WORK=$work GLYPHERY_CHECK_EXE=$PWD/$BUILD/host/win32_window_check.exe
 timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -euo pipefail
   work=$GLYPHERY_WORK
@@ -38,7 +38,7 @@ timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     got=$(xclip -o -selection clipboard || true)
     if [[ $got == "$(cat "$work/text")" ]]; then echo "ok xclip reads what the window wrote: $got"
     else echo "FAIL xclip read \"$got\""; status=1; fi
-    printf "%s" "from xclip 你好" | xclip -i -selection clipboard
+    printf "%s" "from xclip 你好" | xclip -i -selection clipboard 2>/dev/null
     printf "%s" "from xclip 你好" > "$work/expect.part" && mv "$work/expect.part" "$work/expect"
   else
     echo "FAIL the window never wrote the clipboard"; status=1

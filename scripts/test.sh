@@ -9,6 +9,7 @@ step() { printf '\n== %s\n' "$*"; }
 
 step "host and services (ctest)"
 ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+step "Windows build: core tests and the Win32 window under Wine" && scripts/test-windows.sh
 
 step "interface logic (vitest)"
 (cd ui && npx vitest run)
