@@ -8,12 +8,21 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 DEPS=$ROOT/build/windows-deps
 PREFIX=$DEPS/prefix
-STAMP=$PREFIX/.complete-v1
+DEPS_VERSION=v1  # raise when the set or the options change
+STAMP=$PREFIX/.complete-$DEPS_VERSION
 JOBS=${JOBS:-2}
 TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 
+# A copy outside the work tree outlives fresh clones on the same machine (CI builds in one).
+CACHE=${GLYPHERY_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/glyphery/windows-deps-$DEPS_VERSION}
+
 if [[ -f $STAMP ]]; then
   echo "windows-deps: cached in $PREFIX"
+  exit 0
+fi
+if [[ -f $CACHE/$(basename "$STAMP") ]]; then
+  mkdir -p "$PREFIX" && cp -a "$CACHE/." "$PREFIX/"
+  echo "windows-deps: restored from $CACHE"
   exit 0
 fi
 mkdir -p "$DEPS/src" "$PREFIX"
@@ -22,8 +31,8 @@ mkdir -p "$DEPS/src" "$PREFIX"
 APT=$DEPS/apt
 mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial" "$APT/sources.list.d"
 : > "$APT/status"
-# The security archive's mirror here lists sources it does not serve, so the release and its
-# updates suite are used: the fixes that matter for a client library come through both.
+# The security archive's mirror here lists sources it does not serve (404), so the release and its
+# updates suite are used; a point release's sources carry the security fixes published before it.
 for f in /etc/apt/sources.list.d/*.sources; do
   [[ -f $f ]] || continue
   awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types:[^\n]*deb/ && !/security/' "$f" |
@@ -85,4 +94,5 @@ echo "windows-deps: googletest"
 cmake_cross /usr/src/googletest "$DEPS/build-googletest" -Dgtest_disable_pthreads=OFF
 
 touch "$STAMP"
+mkdir -p "$CACHE" && cp -a "$PREFIX/." "$CACHE/" || echo "windows-deps: could not keep a copy in $CACHE"
 echo "windows-deps: ready in $PREFIX"
