@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils xclip xdotool webkit2gtk-driver chromium
   fonts-noto-color-emoji fonts-noto-cjk librsvg2-bin openssl
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 icoutils dpkg-dev
+  g++-mingw-w64-x86-64-posix wine wine64 icoutils dpkg-dev
 )
 
 missing=()
