@@ -3,7 +3,7 @@ PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps ui build run test test-host test-ui test-browser test-app test-services package bench fuzz clean
+.PHONY: deps ui build run test test-host test-ui test-browser test-app test-services package bench fuzz clean windows test-windows
 
 deps:
 	scripts/install-deps.sh
@@ -39,6 +39,14 @@ test-browser:
 
 test-app:
 	cd ui && npx vitest run -c vitest.app.config.ts
+
+# Windows from this machine: MinGW-w64 cross build (preset windows-cross) and the tests under Wine.
+# The window test opens an X display: run it as `flock /tmp/glyphery-app.lock make test-windows`.
+windows: ui
+	JOBS=$(JOBS) scripts/build-windows.sh
+
+test-windows:
+	JOBS=$(JOBS) scripts/test-windows.sh
 
 # libFuzzer targets under ASan + UBSan in build/fuzz, FUZZ_SECONDS each (FUZZ_SECONDS=20 for a smoke run).
 FUZZ_SECONDS ?= 600

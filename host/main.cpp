@@ -1,7 +1,6 @@
 // Glyphery's entry: register the services, build the application description on the
 // start-up thread, then run the window until it closes.
 #include <glib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "core/startup.h"
 #include "core/task_runtime.h"
 #include "platform/backend.h"
+#include "platform/os_environment.h"
 
 namespace {
 
@@ -33,9 +33,8 @@ std::string random_token() {
 }
 
 std::filesystem::path executable_dir() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path(".") : path.parent_path();
+  auto path = glyphery::os::executable_path();
+  return path ? path->parent_path() : std::filesystem::path(".");
 }
 
 bool automation_requested() {
@@ -47,7 +46,7 @@ bool automation_requested() {
 // window never waits for a browser that xdg-open keeps in the foreground.
 void open_in_browser_later(const std::string& url, glyphery::CancellableRuntime& opener_waits) {
   auto started = glyphery::start_url_opener(url);
-  if (auto* child = std::get_if<pid_t>(&started)) {
+  if (auto* child = std::get_if<glyphery::os::ProcessId>(&started)) {
     opener_waits.spawn([pid = *child](const std::atomic<bool>& cancelled) { (void)glyphery::wait_url_opener(pid, cancelled); });
   }
 }
@@ -75,7 +74,7 @@ int main() {
 
   bool late_jobs = false;
   StartupSteps<AppDescription> steps;
-  steps.start_thread = posix_thread_starter();
+  steps.start_thread = system_thread_starter();
   steps.build_description = [] { return build_app_description(embedded_assets()); };
   steps.run = [&](AppDescription& description) -> std::optional<std::string> {
     const CommandTable granted = granted_services(all_services, description.grant);

@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-noto-color-emoji fonts-noto-cjk librsvg2-bin openssl
   clang libclang-rt-14-dev
   appstream desktop-file-utils dpkg-dev
+  g++-mingw-w64-x86-64-posix wine wine64 icoutils
 )
 
 missing=()

@@ -24,6 +24,7 @@ suite() {
 in_ui() { (cd ui && "$@"); }
 
 suite "host and services (ctest)" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+suite "Windows build: core tests and the Win32 window under Wine" scripts/test-windows.sh
 suite "interface logic (vitest)" in_ui npx vitest run
 suite "Debian package (build, metadata, install, run, remove)" scripts/test-package.sh
 suite "interface in Chromium (playwright)" in_ui npx vitest run -c vitest.e2e.config.ts

@@ -1,17 +1,9 @@
 #include "core/data_paths.h"
 
-#include <cstdlib>
+#include "core/utf8_path.h"
+#include "platform/os_environment.h"
 
 namespace glyphery {
-namespace {
-
-std::optional<std::string> environment_value(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> linux_data_folder(const std::optional<std::string>& xdg_data_home,
                                                        const std::optional<std::string>& home) {
@@ -33,11 +25,16 @@ std::optional<std::string> windows_data_folder(const std::optional<std::string>&
 
 std::optional<std::filesystem::path> program_data_folder() {
 #if defined(_WIN32)
-  auto folder = windows_data_folder(environment_value("APPDATA"));
+  // The known folder RoamingAppData is what %APPDATA% names; the variable serves when the shell
+  // cannot answer (a service account, a stripped-down system).
+  std::optional<std::string> appdata;
+  if (auto known = os::roaming_app_data_folder()) appdata = utf8_of(*known);
+  else appdata = os::environment_variable("APPDATA");
+  auto folder = windows_data_folder(appdata);
   if (!folder) return std::nullopt;
-  return std::filesystem::path(*folder);
+  return path_from_utf8(*folder);
 #else
-  return linux_data_folder(environment_value("XDG_DATA_HOME"), environment_value("HOME"));
+  return linux_data_folder(os::environment_variable("XDG_DATA_HOME"), os::environment_variable("HOME"));
 #endif
 }
 

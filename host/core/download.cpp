@@ -9,6 +9,7 @@
 #include "core/download_url.h"
 #include "core/downloads_dir.h"
 #include "core/file_name.h"
+#include "core/utf8_path.h"
 #include "endpoints.h"
 
 namespace glyphery {
@@ -52,7 +53,7 @@ Outcome download_https_file(std::string_view url, std::string_view filename, con
 
   const std::filesystem::path target = *folder / clean_download_file_name(filename);
   if (auto failed = write_file_replacing(target, fetched.body)) return Outcome::failure(*failed);
-  return Outcome::success(target.string());
+  return Outcome::success(utf8_of(target));
 }
 
 }  // namespace glyphery

@@ -1,14 +1,12 @@
 #include "core/download_save.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <random>
 #include <system_error>
 
+#include "platform/os_files.h"
+
 namespace glyphery {
 namespace {
-
-std::string errno_text(int code) { return std::generic_category().message(code); }
 
 // A short name, so that it fits wherever the target's name fits.
 std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
@@ -23,42 +21,35 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
 
 struct WriteResult {
   bool created = false;
-  int failure = 0;  // errno, 0 on success
+  bool already_exists = false;
+  std::optional<std::string> failure;  // the system's description
 };
 
 // Creates `path` exclusively and writes all of `bytes`.
 WriteResult write_new_file(const std::filesystem::path& path, std::string_view bytes) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) return {false, errno != 0 ? errno : EIO};
-  int failure = 0;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    failure = errno != 0 ? errno : EIO;
-  }
-  if (std::fclose(file) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
-  return {true, failure};
+  os::CreatedFile file = os::create_new_file(path);
+  if (file.handle < 0) return {false, file.already_exists, file.error};
+  std::optional<std::string> failure = os::write_all(file.handle, bytes);
+  std::optional<std::string> closed = os::close_file(file.handle);
+  return {true, false, failure ? failure : closed};
 }
 
 }  // namespace
 
 std::optional<std::string> write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
   std::filesystem::path temporary;
-  WriteResult written{false, EEXIST};
-  for (int attempt = 0; attempt < 8 && !written.created && written.failure == EEXIST; ++attempt) {
+  WriteResult written{false, true, std::nullopt};
+  for (int attempt = 0; attempt < 8 && !written.created && written.already_exists; ++attempt) {
     temporary = temporary_sibling(target);
     written = write_new_file(temporary, bytes);
   }
-  if (written.failure != 0) {
-    std::error_code ignored;
-    if (written.created) std::filesystem::remove(temporary, ignored);
-    return errno_text(written.failure);
+  if (!written.created || written.failure) {
+    if (written.created) os::remove_file(temporary);
+    return written.failure.value_or(std::string("no free temporary name"));
   }
-  std::error_code renamed;
-  std::filesystem::rename(temporary, target, renamed);
-  if (renamed) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return renamed.message();
+  if (auto failed = os::replace_file(temporary, target)) {
+    os::remove_file(temporary);
+    return failed;
   }
   return std::nullopt;
 }

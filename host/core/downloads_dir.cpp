@@ -1,8 +1,10 @@
 #include "core/downloads_dir.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "core/utf8_path.h"
+#include "platform/os_environment.h"
 
 namespace glyphery {
 namespace {
@@ -31,11 +33,7 @@ void append_utf8(std::string& out, char32_t code) {
 }  // namespace
 
 EnvLookup process_environment() {
-  return [](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
+  return [](const char* name) { return os::environment_variable(name); };
 }
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
@@ -161,7 +159,13 @@ std::optional<std::string> windows_downloads_dir(const std::optional<std::u16str
 }
 
 std::optional<std::filesystem::path> current_downloads_dir() {
+#if defined(_WIN32)
+  auto folder = windows_downloads_dir(os::environment_variable_utf16("USERPROFILE"));
+  if (!folder) return std::nullopt;
+  return path_from_utf8(*folder);
+#else
   return xdg_downloads_dir(process_environment(), read_text_file);
+#endif
 }
 
 }  // namespace glyphery

@@ -33,7 +33,8 @@ std::optional<std::string> parse_user_dirs_download_dir(std::string_view content
 // the variable is not set or holds an unpaired surrogate.
 std::optional<std::string> windows_downloads_dir(const std::optional<std::u16string>& userprofile);
 
-// The folder for this process: the XDG rule over the real environment and files.
+// The folder for this process: on Windows the USERPROFILE rule, elsewhere the XDG rule over the
+// real environment and files.
 std::optional<std::filesystem::path> current_downloads_dir();
 
 }  // namespace glyphery

@@ -45,11 +45,11 @@ void register_host_commands(CommandTable& table, HostCommandThreads threads, Hos
   table.add_async("open_external_url", [threads, opener = settings.url_opener](const Json& args, Reply reply) {
     StringArgument url = string_argument(args, "open_external_url", "url");
     if (!url.value) return reply(Outcome::failure(url.error));
-    std::optional<pid_t> child;
+    std::optional<os::ProcessId> child;
     Outcome failed = guarded([&] {
       auto started = start_url_opener(*url.value, opener);
       if (auto* outcome = std::get_if<Outcome>(&started)) return std::move(*outcome);
-      child = std::get<pid_t>(started);
+      child = std::get<os::ProcessId>(started);
       return Outcome::success();
     });
     if (!child) return reply(std::move(failed));

@@ -1,37 +1,14 @@
 #include "core/startup.h"
 
-#include <pthread.h>
-
-#include <cstring>
-#include <memory>
 #include <exception>
+
+#include "platform/os_environment.h"
 
 namespace glyphery {
 
-ThreadStarter posix_thread_starter() {
-  return [](std::size_t stack_bytes, std::function<void()> body) -> std::optional<std::string> {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    int rc = pthread_attr_setstacksize(&attr, stack_bytes);
-    pthread_t thread;
-    auto* task = new std::function<void()>(std::move(body));
-    if (rc == 0) {
-      rc = pthread_create(
-          &thread, &attr,
-          [](void* arg) -> void* {
-            std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(arg));
-            (*fn)();
-            return nullptr;
-          },
-          task);
-    }
-    pthread_attr_destroy(&attr);
-    if (rc != 0) {
-      delete task;
-      return std::string(std::strerror(rc));
-    }
-    pthread_join(thread, nullptr);
-    return std::nullopt;
+ThreadStarter system_thread_starter() {
+  return [](std::size_t stack_bytes, std::function<void()> body) {
+    return os::run_thread_with_stack(stack_bytes, std::move(body));
   };
 }
 

@@ -1,41 +1,27 @@
 #include "core/store_files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <system_error>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/os_files.h"
 
 namespace glyphery {
 namespace {
 
-std::string describe_errno(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+// The machine's file system, through the operating system's own calls (platform/posix, platform/win32).
+class SystemFileSystem final : public StoreFileSystem {
+  // Names the step in a failure's text, for the log.
+  static FileError step(const char* name, FileError error) {
+    if (error) return std::string(name) + ": " + *error;
+    return error;
+  }
 
-class PosixFileSystem final : public StoreFileSystem {
  public:
   FileRead read(const std::filesystem::path& file) override {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      if (errno == ENOENT) return {FileRead::Kind::missing, {}, {}};
-      return {FileRead::Kind::failed, {}, describe_errno("open")};
+    os::WholeFile whole = os::read_whole_file(file);
+    switch (whole.status) {
+      case os::WholeFile::Status::content: return {FileRead::Kind::content, std::move(whole.bytes), {}};
+      case os::WholeFile::Status::missing: return {FileRead::Kind::missing, {}, {}};
+      case os::WholeFile::Status::failed: break;
     }
-    FileRead result{FileRead::Kind::content, {}, {}};
-    char buffer[64 * 1024];
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        result = {FileRead::Kind::failed, {}, describe_errno("read")};  // EISDIR lands here too
-        break;
-      }
-      result.bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return result;
+    return {FileRead::Kind::failed, {}, std::move(whole.error)};
   }
 
   FileError create_folders(const std::filesystem::path& folder) override {
@@ -47,77 +33,42 @@ class PosixFileSystem final : public StoreFileSystem {
 
   FileError create_temp(const std::filesystem::path& folder, const std::string& prefix, int& handle,
                         std::filesystem::path& temp) override {
-    std::string pattern = (folder / (prefix + "XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return describe_errno("create temporary file");
-    handle = fd;
-    temp = std::filesystem::path(name.data());
+    os::CreatedFile created = os::create_temp_file(folder, prefix, temp);
+    if (created.handle < 0) return "create temporary file: " + created.error;
+    handle = created.handle;
     return std::nullopt;
   }
 
-  FileError write_all(int handle, std::string_view bytes) override {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(handle, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return describe_errno("write");
-      }
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return std::nullopt;
-  }
-
-  FileError sync(int handle) override {
-    if (::fsync(handle) != 0) return describe_errno("fsync");
-    return std::nullopt;
-  }
-
-  FileError close(int handle) override {
-    if (::close(handle) != 0) return describe_errno("close");
-    return std::nullopt;
-  }
+  FileError write_all(int handle, std::string_view bytes) override { return step("write", os::write_all(handle, bytes)); }
+  FileError sync(int handle) override { return step("fsync", os::flush_to_disk(handle)); }
+  FileError close(int handle) override { return step("close", os::close_file(handle)); }
 
   FileError rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return describe_errno("rename");
-    return std::nullopt;
+    return step("rename", os::replace_file(from, to));
   }
 
-  void remove(const std::filesystem::path& file) override { ::unlink(file.c_str()); }
-
-  void sync_folder(const std::filesystem::path& folder) override {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-  }
-
-  bool exists(const std::filesystem::path& file) override {
-    struct stat info {};
-    return ::lstat(file.c_str(), &info) == 0;
-  }
+  void remove(const std::filesystem::path& file) override { os::remove_file(file); }
+  void sync_folder(const std::filesystem::path& folder) override { os::flush_folder(folder); }
+  bool exists(const std::filesystem::path& file) override { return os::entry_exists(file); }
 
   void remove_leftover_temps(const std::filesystem::path& file) override {
-    std::error_code ec;
     const std::string prefix = temp_prefix(file);
     const auto now = std::filesystem::file_time_type::clock::now();
-    for (auto it = std::filesystem::directory_iterator(file.parent_path(), ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      const std::string name = it->path().filename().string();
+    for (const std::string& name : os::list_regular_files(file.parent_path())) {
       if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-      std::error_code entry_error;
-      if (!it->is_regular_file(entry_error)) continue;
-      const auto modified = std::filesystem::last_write_time(it->path(), entry_error);
-      if (entry_error || now - modified < kStaleTempAge) continue;
-      ::unlink(it->path().c_str());
+      const auto path = file.parent_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+      std::error_code age_error;
+      const auto modified = std::filesystem::last_write_time(path, age_error);
+      // Another running copy may be writing a young one right now.
+      if (age_error || now - modified < kStaleTempAge) continue;
+      os::remove_file(path);
     }
   }
 };
 
 }  // namespace
 
-std::shared_ptr<StoreFileSystem> real_file_system() { return std::make_shared<PosixFileSystem>(); }
+std::shared_ptr<StoreFileSystem> real_file_system() { return std::make_shared<SystemFileSystem>(); }
 
 std::string temp_prefix(const std::filesystem::path& file) { return "." + file.filename().string() + ".tmp-"; }
 

@@ -28,7 +28,7 @@ TEST(LinuxDataFolder, FollowsTheXdgRule) {
     auto folder = linux_data_folder(c.xdg_data_home, c.home);
     SCOPED_TRACE(c.xdg_data_home.value_or("<unset>") + " | " + c.home.value_or("<unset>"));
     ASSERT_EQ(folder.has_value(), c.expected.has_value());
-    if (folder) EXPECT_EQ(folder->string(), *c.expected);
+    if (folder) EXPECT_EQ(folder->generic_string(), *c.expected);  // "/" on Windows too
   }
 }
 

@@ -17,7 +17,7 @@ std::optional<std::filesystem::path> resolve(const Env& env, const Files& files 
     return it->second;
   };
   FileReader reader = [files](const std::filesystem::path& path) -> std::optional<std::string> {
-    auto it = files.find(path.string());
+    auto it = files.find(path.generic_string());
     if (it == files.end()) return std::nullopt;
     return it->second;
   };

@@ -21,7 +21,7 @@ TEST(Startup, BuildsOnAThreadWithAn8MiBStackThenRuns) {
   StartupSteps<int> steps{
       [&](std::size_t stack, std::function<void()> body) -> std::optional<std::string> {
         requested_stack = stack;
-        posix_thread_starter()(stack, std::move(body));
+        system_thread_starter()(stack, std::move(body));
         return std::nullopt;
       },
       [&] {
@@ -54,19 +54,19 @@ TEST(Startup, EveryFatalPathEndsWith101AndAMessage) {
         [] { return 1; }, never_runs},
        "unable to create thread with 8MiB stack: Resource temporarily unavailable\n"},
       {"build",
-       {posix_thread_starter(), []() -> int { throw std::runtime_error("no assets"); }, never_runs},
+       {system_thread_starter(), []() -> int { throw std::runtime_error("no assets"); }, never_runs},
        "building the application description failed: no assets\n"},
       {"run",
-       {posix_thread_starter(), [] { return 1; },
+       {system_thread_starter(), [] { return 1; },
         [](int&) { return std::optional<std::string>("no display could be opened"); }},
        "running the application failed: no display could be opened\n"},
       // The run step throws: a random source or a data folder that fails.
       {"run throws",
-       {posix_thread_starter(), [] { return 1; },
+       {system_thread_starter(), [] { return 1; },
         [](int&) -> std::optional<std::string> { throw std::runtime_error("random_device failed"); }},
        "running the application failed: random_device failed\n"},
       {"run throws a non-exception",
-       {posix_thread_starter(), [] { return 1; }, [](int&) -> std::optional<std::string> { throw 7; }},
+       {system_thread_starter(), [] { return 1; }, [](int&) -> std::optional<std::string> { throw 7; }},
        "running the application failed: unknown error\n"},
   };
   for (auto& c : cases) {
@@ -78,7 +78,7 @@ TEST(Startup, EveryFatalPathEndsWith101AndAMessage) {
 
 TEST(AppDescription, RefusesAnAssetTableWithoutAnEntryDocument) {
   std::ostringstream err;
-  StartupSteps<AppDescription> steps{posix_thread_starter(), [] { return build_app_description({}); },
+  StartupSteps<AppDescription> steps{system_thread_starter(), [] { return build_app_description({}); },
                                      [](AppDescription&) { return std::optional<std::string>(); }};
   EXPECT_EQ(run_startup(steps, err), 101);
   EXPECT_NE(err.str().find("building the application description failed"), std::string::npos);

@@ -13,16 +13,21 @@
 #include <vector>
 
 #include "core/store_files.h"
+#include "temp_dir.h"
 
 namespace glyphery::testing {
 
 class TempFolder {
  public:
   TempFolder() {
+#if defined(_WIN32)
+    path_ = folder_.path();
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "glyphery-store-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     path_ = ::mkdtemp(name.data());
+#endif
   }
   ~TempFolder() {
     std::error_code ec;
@@ -34,12 +39,15 @@ class TempFolder {
   // Every name in the folder, sorted.
   std::vector<std::string> names() const {
     std::vector<std::string> result;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) result.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) result.push_back(entry.path().filename().string());
     std::sort(result.begin(), result.end());
     return result;
   }
 
  private:
+#if defined(_WIN32)
+  TempDir folder_;  // no mkdtemp there
+#endif
   std::filesystem::path path_;
 };
 

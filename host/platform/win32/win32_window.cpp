@@ -1,0 +1,122 @@
+// The main window and the message loop. The client area is a placeholder until the WebView2
+// backend fills it; size, minimum, title, icon and DPI handling are the window's own.
+#include <variant>
+
+#include "platform/backend.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_window.h"
+
+namespace glyphery::platform {
+namespace {
+
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;  // frame, title bar, minimise, maximise, close, resizable
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+
+struct WindowState {
+  const WindowDescription* description = nullptr;
+};
+
+// The outer size that gives a client area of `width` x `height` device-independent pixels at `dpi`.
+SIZE outer_size(int width, int height, UINT dpi) {
+  RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
+  AdjustWindowRectExForDpi(&rect, kStyle, FALSE, kExStyle, dpi);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      break;
+    }
+    case WM_GETMINMAXINFO:
+      if (state != nullptr) {
+        const SIZE minimum =
+            outer_size(state->description->min_width, state->description->min_height, GetDpiForWindow(window));
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMinTrackSize = {minimum.cx, minimum.cy};
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED: {
+      // The system suggests the rectangle that keeps the window's size in device-independent pixels.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      FillRect(paint.hdc, &paint.rcPaint, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+std::variant<HWND, std::string> create_main_window(const WindowDescription& description, WindowState* state) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = window_procedure;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                     GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  window_class.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.lpszClassName = kMainWindowClass;
+  if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return win32::describe_last_error("register window class");
+  }
+
+  // Created at the system's DPI; a window that lands on a monitor of another DPI is resized below.
+  const SIZE size = outer_size(description.width, description.height, GetDpiForSystem());
+  const std::wstring title = win32::widen(description.title);
+  HWND window = CreateWindowExW(kExStyle, kMainWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+                                size.cy, nullptr, nullptr, instance, state);
+  if (window == nullptr) return win32::describe_last_error("create window");
+  const UINT dpi = GetDpiForWindow(window);
+  if (dpi != GetDpiForSystem()) {
+    const SIZE scaled = outer_size(description.width, description.height, dpi);
+    SetWindowPos(window, nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return window;
+}
+
+// Runs until WM_QUIT; an error text when GetMessageW fails.
+std::optional<std::string> run_message_loop() {
+  MSG message;
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return std::nullopt;  // WM_QUIT: the window closed
+    if (got == -1) return win32::describe_last_error("message loop");
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> run_application(const AppDescription& description, const RunOptions& options) {
+  WindowState state{&description.window};
+  auto created = create_main_window(description.window, &state);
+  if (auto* error = std::get_if<std::string>(&created)) return *error;
+  HWND window = std::get<HWND>(created);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  SetForegroundWindow(window);
+  SetFocus(window);
+  if (options.on_first_window) options.on_first_window();
+  return run_message_loop();
+}
+
+}  // namespace glyphery::platform
