@@ -1,10 +1,13 @@
 // Glyphery's entry on Windows: the same order as on Linux (services, the application description on
 // the start-up thread, then the window until it closes), with the Win32 backend.
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
 
 #include "core/app_description.h"
+#include "core/cancellable_runtime.h"
 #include "core/channel.h"
 #include "core/clipboard.h"
 #include "core/data_paths.h"
@@ -32,39 +35,57 @@ std::string random_token() {
 int main() {
   using namespace glyphery;
 
-  TaskRuntime runtime;
+  // Declared so that everything outlives what may still call it at exit: the poster outlives the
+  // threads that post to it, the store threads outlive the store service.
   auto poster = platform::make_main_thread_poster();
+  TaskRuntime store_threads;
+  CancellableRuntime downloads;
+  CancellableRuntime opener_waits;
   auto clipboard = platform::make_clipboard();
 
-  StoreService stores(program_data_folder(), runtime);
+  StoreService stores(program_data_folder(), store_threads);
 
   CommandTable all_services;
   register_clipboard_commands(all_services, *clipboard);
   register_store_commands(all_services, stores);
   CommandTable host_commands;
-  register_host_commands(host_commands, runtime, *poster);
+  register_host_commands(host_commands, HostCommandThreads{downloads, opener_waits, *poster});
 
+  bool late_jobs = false;
   StartupSteps<AppDescription> steps;
   steps.start_thread = system_thread_starter();
   steps.build_description = [] { return build_app_description(embedded_assets()); };
   steps.run = [&](AppDescription& description) -> std::optional<std::string> {
-    CommandTable granted;
-    for (const auto& name : description.grant) {
-      if (const Handler* handler = all_services.find(name)) {
-        if (auto* sync = std::get_if<SyncHandler>(handler)) granted.add_sync(name, *sync);
-        else granted.add_async(name, std::get<AsyncHandler>(*handler));
-      }
-    }
+    const CommandTable granted = granted_services(all_services, description.grant);
     const std::string token = random_token();
     Channel channel(token, granted, host_commands);
     platform::RunOptions options;
     options.channel = &channel;
     options.channel_token = token;
     if (auto data_dir = program_data_folder()) options.profile_dir = utf8_of(*data_dir / "webview");
-    options.open_in_browser = [](const std::string& url) { open_external_url(url); };
+    options.open_in_browser = [&opener_waits](const std::string& url) {
+      auto started = start_url_opener(url);
+      if (auto* child = std::get_if<os::ProcessId>(&started)) {
+        opener_waits.spawn([id = *child](const std::atomic<bool>& cancelled) { (void)wait_url_opener(id, cancelled); });
+      }
+    };
     auto outcome = platform::run_application(description, options);
-    stores.flush_all();  // the exit save, with whatever the interface had set
+
+    // The window is gone: cancel what waits on the network or the browser, run the exit save,
+    // then give the cancelled jobs a bounded time to return.
+    poster->close();
+    downloads.cancel();
+    opener_waits.cancel();
+    stores.flush_all();
+    const bool downloads_ended = downloads.shutdown();
+    const bool opener_waits_ended = opener_waits.shutdown();
+    late_jobs = !downloads_ended || !opener_waits_ended;
     return outcome;
   };
-  return run_startup(steps, std::cerr);
+  const int status = run_startup(steps, std::cerr);
+  if (late_jobs) {
+    std::cerr.flush();
+    std::_Exit(status);
+  }
+  return status;
 }
