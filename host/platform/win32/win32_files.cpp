@@ -105,10 +105,16 @@ SystemError close_file(int handle) {
 
 SystemError replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   // WRITE_THROUGH: the call returns once the new name is on disk, so no folder flush is needed.
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return describe_last_error();
+  // A reader that has either file open for a moment (another running copy loading the store, a
+  // virus scanner) makes the replace fail with a sharing error: try again for a short while.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return std::nullopt;
+    const DWORD code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      return win32::describe_error(code);
+    }
+    Sleep(10);
   }
-  return std::nullopt;
 }
 
 void flush_folder(const std::filesystem::path&) {}
