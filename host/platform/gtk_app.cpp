@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/gtk_rendering.h"
 
 namespace glyphery::platform {
 
@@ -185,6 +186,7 @@ WebKitWebView* create_web_view(App* app) {
                                             options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(session);
   g_object_unref(content);
+  apply_rendering_choices(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), app);
   g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), app);
   g_signal_connect(view, "create", G_CALLBACK(on_create_web_view), app);
