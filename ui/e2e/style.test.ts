@@ -354,8 +354,8 @@ describe('type', () => {
     const families = await page.evaluate(() =>
       ['body', '.emoji-symbol', '.search-box input'].map((selector) => getComputedStyle(document.querySelector(selector)!).fontFamily),
     );
-    expect(families[0]).toBe('"Glyphery Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC", sans-serif');
-    expect(families[1]).toBe('"Glyphery Noto Color Emoji", "Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC", sans-serif');
+    expect(families[0]).toBe('"Glyphery Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
+    expect(families[1]).toBe('"Glyphery Noto Color Emoji", "Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
     expect(families[2]).toBe(families[0]);
     for (const { selector } of cases) expect(await colouredPixels(page, selector, '😀')).toBeGreaterThan(100);
     await page.context().close();
