@@ -3,7 +3,7 @@ PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps ui build run test test-host test-ui test-browser test-app test-services bench fuzz clean
+.PHONY: deps ui build run test test-host test-ui test-browser test-app test-services package bench fuzz clean
 
 deps:
 	scripts/install-deps.sh
@@ -23,6 +23,10 @@ run: deps build
 
 test: deps build
 	scripts/test.sh
+
+# A Debian package of the program: build/glyphery_<version>_<arch>.deb.
+package: deps build
+	BUILD_DIR=$(BUILD_DIR) scripts/package.sh
 
 test-host:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)

@@ -30,7 +30,8 @@ const resultsFile = resolve(repoRoot, 'build', 'bench', 'results.json');
 // Scrolling the category list: pixels per frame (a quick wheel or a dragged scroll bar).
 const SCROLL_STEP_PX = 240;
 const ORIGINAL = { stored: 251_604, served: 1_509_453 };
-const QUERIES = ['笑', 'smile', '1F600', ':joy:', 'thumbs up', '中国', '旗', 'facegrin', 'GRINNING', 'grinning_face', ':'];
+// The last four are answered by pinyin search (on by default).
+const QUERIES = ['笑', 'smile', '1F600', ':joy:', 'thumbs up', '中国', '旗', 'facegrin', 'GRINNING', 'grinning_face', ':', 'xiao', 'xl', 'kaixin', 'aixin'];
 const GOALS = {
   startRatio: 1.1,
   navigationRatio: 2.5,

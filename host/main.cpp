@@ -78,7 +78,9 @@ int main() {
     options.channel_token = token;
     options.profile_dir = (data_dir / "webview").string();
     options.cache_dir = (std::filesystem::path(g_get_user_cache_dir()) / description.identity.identifier).string();
-    options.icon_search_dir = (executable_dir() / "icons").string();
+    // A run from the build tree finds its icon beside the executable; an installed one through the theme.
+    if (const auto build_icons = executable_dir() / "icons"; std::filesystem::is_directory(build_icons))
+      options.icon_search_dir = build_icons.string();
     options.automation = automation_requested();
     options.open_in_browser = [](const std::string& url) { open_external_url(url); };
     auto outcome = platform::run_application(description, options);

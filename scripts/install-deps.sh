@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils xclip xdotool webkit2gtk-driver chromium
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core librsvg2-bin openssl
   clang libclang-rt-14-dev
+  appstream desktop-file-utils dpkg-dev
 )
 
 missing=()

@@ -9,7 +9,7 @@ const display = await startXvfb();
 let app;
 try {
   app = await AppSession.start(display, makeProfile());
-  await waitFor(() => app.execute(`return document.querySelector('.emoji-cell, #root > *') !== null`), 20000);
+  await waitFor(() => app.execute(`return document.querySelector('.emoji-cell') !== null`), 60000);
   // Two animation frames: the first grid is on screen, not only in the tree.
   await app.executeAsync(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
   await app.screenshot(output);

@@ -1,22 +1,40 @@
 #!/usr/bin/env bash
 # Runs every suite: host (CTest), interface logic (Vitest), browser (Playwright + Chromium)
-# and the real app under Xvfb (WebKitWebDriver). Stops at the first failing suite.
-set -euo pipefail
+# and the real app under Xvfb (WebKitWebDriver). Every suite runs even when an earlier one
+# failed; a summary line per suite and the total close the run, and any failure fails it.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 export NO_COLOR=1
 
-step() { printf '\n== %s\n' "$*"; }
+names=() results=() seconds=()
+started=$SECONDS
 
-step "host and services (ctest)"
-ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+# suite NAME COMMAND...: runs one suite and notes its result and duration.
+suite() {
+  local name=$1 begin=$SECONDS status
+  shift
+  printf '\n== %s\n' "$name"
+  "$@"
+  status=$?
+  names+=("$name")
+  results+=("$([[ $status -eq 0 ]] && echo passed || echo "FAILED ($status)")")
+  seconds+=("$((SECONDS - begin))")
+}
 
-step "interface logic (vitest)"
-(cd ui && npx vitest run)
+in_ui() { (cd ui && "$@"); }
 
-if [[ -f ui/vitest.e2e.config.ts ]]; then
-  step "interface in Chromium (playwright)"
-  (cd ui && npx vitest run -c vitest.e2e.config.ts)
-fi
+suite "host and services (ctest)" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+suite "interface logic (vitest)" in_ui npx vitest run
+suite "Debian package (build, metadata, install, run, remove)" scripts/test-package.sh
+suite "interface in Chromium (playwright)" in_ui npx vitest run -c vitest.e2e.config.ts
+suite "real app under Xvfb (WebKitWebDriver)" in_ui npx vitest run -c vitest.app.config.ts
 
-step "real app under Xvfb (WebKitWebDriver)"
-(cd ui && npx vitest run -c vitest.app.config.ts)
+printf '\n== summary\n'
+failed=0
+for i in "${!names[@]}"; do
+  printf '%-44s %-12s %5d s\n' "${names[$i]}" "${results[$i]}" "${seconds[$i]}"
+  [[ ${results[$i]} == passed ]] || failed=$((failed + 1))
+done
+printf '%-44s %-12s %5d s\n' "total" "" "$((SECONDS - started))"
+echo "suites: $(( ${#names[@]} - failed )) passed, $failed failed"
+exit $((failed > 0))

@@ -1,11 +1,13 @@
 import { defineConfig } from 'vitest/config';
 import { readEndpoints } from './scripts/endpoints.mjs';
+import { readProjectVersion } from './scripts/version.mjs';
 
 export default defineConfig({
   root: __dirname,
   publicDir: 'public',
   define: {
     __GLYPHERY_ENDPOINTS__: JSON.stringify(readEndpoints()),
+    __GLYPHERY_VERSION__: JSON.stringify(readProjectVersion()),
   },
   build: {
     outDir: 'dist',

@@ -5,8 +5,9 @@ export default defineConfig({
   test: {
     include: ['app-tests/**/*.test.ts'],
     environment: 'node',
-    testTimeout: 60000,
-    hookTimeout: 60000,
+    // Generous: a loaded 2-core machine starts a window in seconds, not milliseconds.
+    testTimeout: 180000,
+    hookTimeout: 120000,
     fileParallelism: false,
   },
 });

@@ -5,7 +5,7 @@ import shortcodesText from '../../ui/node_modules/emojibase-data/en/shortcodes/e
 import { buildCatalogue } from '../../ui/catalogue/index';
 import { assembleCatalogue } from '../../ui/catalogue/assemble';
 import { buildRecordsFromDatasets } from '../../ui/catalogue/build-records';
-import type { Catalogue } from '../../ui/catalogue/types';
+import type { Catalogue, SearchOptions } from '../../ui/catalogue/types';
 import { PREPARED_TABLE_JSON } from '../../ui/catalogue/generated/prepared-table-data';
 
 /** The raw datasets shipped as they come, parsed and joined at start. */
@@ -27,10 +27,18 @@ export const QUERIES = [
   'facegrin', 'hand wave', 'GRINNING', 'grinning_face', ':',
 ];
 
+/** Queries that pinyin search answers; only the prepared table carries pinyin forms. */
+export const PINYIN_QUERIES = ['xiao', 'xl', 'kaixin', 'aixin'];
+
 export interface BenchResult {
   embeddedChars: Record<Approach, number>;
   build: Record<Approach, { firstMs: number; medianMs: number; minMs: number; runs: number; samplesMs: number[] }>;
   queries: { query: string; results: number; microseconds: Record<Approach, number> }[];
+  /** Prepared table, pinyin search on and off; the first query also makes the pinyin lookup. */
+  pinyin: {
+    firstQueryMs: number;
+    queries: { query: string; results: number; plainResults: number; microseconds: { on: number; off: number } }[];
+  };
 }
 
 const minimum = (values: number[]) => Math.min(...values);
@@ -42,11 +50,11 @@ const median = (values: number[]) => {
 };
 
 // Browsers coarsen performance.now(), so a query is timed over a batch long enough to swamp that.
-function microsecondsPerQuery(catalogue: Catalogue, query: string): number {
+function microsecondsPerQuery(catalogue: Catalogue, query: string, options?: SearchOptions): number {
   let batch = 1;
   for (;;) {
     const start = performance.now();
-    for (let i = 0; i < batch; i++) catalogue.searchCatalogue(query);
+    for (let i = 0; i < batch; i++) catalogue.searchCatalogue(query, options);
     const elapsed = performance.now() - start;
     if (elapsed >= 20) break;
     batch *= 2;
@@ -54,11 +62,26 @@ function microsecondsPerQuery(catalogue: Catalogue, query: string): number {
   const samples: number[] = [];
   for (let round = 0; round < 5; round++) {
     const start = performance.now();
-    for (let i = 0; i < batch; i++) catalogue.searchCatalogue(query);
+    for (let i = 0; i < batch; i++) catalogue.searchCatalogue(query, options);
     samples.push(((performance.now() - start) * 1000) / batch);
   }
   // The fastest round is the least disturbed by other work on a shared machine.
   return minimum(samples);
+}
+
+function pinyinFigures(): BenchResult['pinyin'] {
+  const fresh = buildCatalogue();
+  const start = performance.now();
+  fresh.searchCatalogue(PINYIN_QUERIES[0]!, { pinyin: true });
+  const firstQueryMs = performance.now() - start;
+  const on = { pinyin: true };
+  const queries = PINYIN_QUERIES.map((query) => ({
+    query,
+    results: fresh.searchCatalogue(query, on).length,
+    plainResults: fresh.searchCatalogue(query).length,
+    microseconds: { on: microsecondsPerQuery(fresh, query, on), off: microsecondsPerQuery(fresh, query) },
+  }));
+  return { firstQueryMs, queries };
 }
 
 export function runCatalogueBench(buildRuns = 30): BenchResult {
@@ -90,6 +113,7 @@ export function runCatalogueBench(buildRuns = 30): BenchResult {
     embeddedChars: { raw: englishText.length + chineseText.length + shortcodesText.length, prepared: PREPARED_TABLE_JSON.length },
     build,
     queries,
+    pinyin: pinyinFigures(),
   };
 }
 

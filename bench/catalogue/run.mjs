@@ -82,6 +82,22 @@ function table(node, chromium, sizes) {
   return lines.join('\n');
 }
 
+function pinyinTable(node, chromium) {
+  const lines = [
+    '| Pinyin search, prepared table | Node, pinyin on | Node, pinyin off | Chromium, pinyin on | Chromium, pinyin off |',
+    '|---|---:|---:|---:|---:|',
+    `| First pinyin query after the build, makes the lookup (ms) | ${fmt(node.pinyin.firstQueryMs)} | | ${fmt(chromium.pinyin.firstQueryMs)} | |`,
+  ];
+  node.pinyin.queries.forEach((q, i) => {
+    const c = chromium.pinyin.queries[i];
+    lines.push(
+      `| Search ${JSON.stringify(q.query)} → ${q.results} (${q.plainResults} without pinyin), fastest of 5 batches (µs per query) | ` +
+        `${fmt(q.microseconds.on, 1)} | ${fmt(q.microseconds.off, 1)} | ${fmt(c.microseconds.on, 1)} | ${fmt(c.microseconds.off, 1)} |`,
+    );
+  });
+  return lines.join('\n');
+}
+
 /** The benchmark bundled for a page (it defines globalThis.runCatalogueBench). */
 export async function bundleCatalogueBench() {
   const vite = await importFromUi('vite');
@@ -123,6 +139,8 @@ async function main() {
     '"raw": the three emojibase-data 17.0.0 files embedded as published, parsed and joined at start. "prepared": the table written by gen-catalogue.mjs, decoded at start (search texts computed then).',
     '',
     table(node, chromium, sizes),
+    '',
+    pinyinTable(node, chromium),
     '',
     `Catalogue module as bundled in the interface (minified, with its data): ${Buffer.byteLength(appCode)} bytes, ${brotliSize(appCode)} bytes brotli -q 11.`,
   ].join('\n');

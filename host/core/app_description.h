@@ -6,12 +6,13 @@
 #include <string>
 
 #include "core/asset_table.h"
+#include "program_version.h"
 
 namespace glyphery {
 
 struct AppIdentity {
   std::string name = "Glyphery";
-  std::string version = "0.1.1";
+  std::string version = glyphery::version::kText;
   std::string identifier = "com.quorvel.glyphery";
 };
 

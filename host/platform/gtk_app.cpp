@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/gtk_rendering.h"
+#include "program_version.h"
 
 namespace glyphery::platform {
 
@@ -153,7 +154,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   auto* app = static_cast<App*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, app->description->identity.name.c_str());
-  webkit_application_info_set_version(info, 0, 1, 1);
+  webkit_application_info_set_version(info, version::kMajor, version::kMinor, version::kPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), app);

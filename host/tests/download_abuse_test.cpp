@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TempDir;
+using testing::ServerThread;
 using testing::TlsTestServer;
 using testing::entries_of;
 using testing::read_file;
@@ -143,8 +144,8 @@ class DownloadAbuseTest : public ::testing::Test {
       count("/plain-gif");
       response.set_content("GIF89a-plain", "image/gif");
     });
-    plain_port_ = plain_->bind_to_any_port("127.0.0.1");
-    plain_thread_ = std::thread([] { plain_->listen_after_bind(); });
+    plain_runner_ = new ServerThread(*plain_);
+    plain_port_ = plain_runner_->start();
 
     secret_folder_ = new TempDir();
     secret_file_ = new std::filesystem::path(secret_folder_->path() / "secret.txt");
@@ -152,8 +153,7 @@ class DownloadAbuseTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     stopping_ = true;
-    plain_->stop();
-    plain_thread_.join();
+    delete plain_runner_;
     delete plain_;
     delete server_;
     delete secret_file_;
@@ -188,7 +188,7 @@ class DownloadAbuseTest : public ::testing::Test {
   static TlsTestServer* server_;
   static httplib::Server* plain_;
   static int plain_port_;
-  static std::thread plain_thread_;
+  static ServerThread* plain_runner_;
   static TempDir* secret_folder_;
   static std::filesystem::path* secret_file_;
   static std::mutex mutex_;
@@ -201,7 +201,7 @@ class DownloadAbuseTest : public ::testing::Test {
 TlsTestServer* DownloadAbuseTest::server_ = nullptr;
 httplib::Server* DownloadAbuseTest::plain_ = nullptr;
 int DownloadAbuseTest::plain_port_ = 0;
-std::thread DownloadAbuseTest::plain_thread_;
+ServerThread* DownloadAbuseTest::plain_runner_ = nullptr;
 TempDir* DownloadAbuseTest::secret_folder_ = nullptr;
 std::filesystem::path* DownloadAbuseTest::secret_file_ = nullptr;
 std::mutex DownloadAbuseTest::mutex_;

@@ -16,6 +16,7 @@ namespace glyphery {
 namespace {
 
 using testing::TempDir;
+using testing::ServerThread;
 using testing::TlsTestServer;
 using testing::entries_of;
 using testing::read_file;
@@ -69,12 +70,11 @@ class DownloadTest : public ::testing::Test {
       count("/plain-gif", request);
       response.set_content("GIF89a-test-body", "image/gif");
     });
-    plain_port_ = plain_->bind_to_any_port("127.0.0.1");
-    plain_thread_ = std::thread([] { plain_->listen_after_bind(); });
+    plain_runner_ = new ServerThread(*plain_);
+    plain_port_ = plain_runner_->start();
   }
   static void TearDownTestSuite() {
-    plain_->stop();
-    plain_thread_.join();
+    delete plain_runner_;
     delete plain_;
     delete server_;
     server_ = nullptr;
@@ -111,7 +111,7 @@ class DownloadTest : public ::testing::Test {
   static TlsTestServer* server_;
   static httplib::Server* plain_;
   static int plain_port_;
-  static std::thread plain_thread_;
+  static ServerThread* plain_runner_;
   static std::mutex mutex_;
   static std::map<std::string, int> hits_;
   static std::string last_accept_;
@@ -120,7 +120,7 @@ class DownloadTest : public ::testing::Test {
 TlsTestServer* DownloadTest::server_ = nullptr;
 httplib::Server* DownloadTest::plain_ = nullptr;
 int DownloadTest::plain_port_ = 0;
-std::thread DownloadTest::plain_thread_;
+ServerThread* DownloadTest::plain_runner_ = nullptr;
 std::mutex DownloadTest::mutex_;
 std::map<std::string, int> DownloadTest::hits_;
 std::string DownloadTest::last_accept_;

@@ -22,6 +22,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "server_thread.h"
 #include "temp_dir.h"
 
 namespace glyphery::testing {
@@ -115,18 +116,12 @@ class TlsTestServer {
         server_(certificates_.cert_file.c_str(), certificates_.key_file.c_str()) {
     if (!server_.is_valid()) throw std::runtime_error("TLS test server could not load its certificate");
   }
-  ~TlsTestServer() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
+  ~TlsTestServer() { runner_.stop(); }
 
   httplib::SSLServer& server() { return server_; }
 
-  void start() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("TLS test server could not bind");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
+  // Returns once the server accepts connections.
+  void start() { port_ = runner_.start("127.0.0.1"); }
 
   int port() const { return port_; }
   std::string origin(const std::string& host = "127.0.0.1") const {
@@ -138,7 +133,7 @@ class TlsTestServer {
   TempDir folder_;
   TestCertificates certificates_;
   httplib::SSLServer server_;
-  std::thread thread_;
+  ServerThread runner_{server_};
   int port_ = 0;
 };
 

@@ -237,7 +237,9 @@ describe('host channel under abuse', () => {
        frame((f) => { f.srcdoc = script; });
        const dataFrame = frame((f) => { f.src = 'data:text/html,' + encodeURIComponent(script); });
        const blobFrame = frame((f) => { f.src = URL.createObjectURL(new Blob([script], { type: 'text/html' })); });
-       await new Promise((r) => setTimeout(r, 1500));
+       // Wait for the four expected reports however slow the machine, then a moment more for any stray one.
+       for (const until = Date.now() + 20000; reports.length < 4 && Date.now() < until; ) await new Promise((r) => setTimeout(r, 50));
+       await new Promise((r) => setTimeout(r, 500));
        results.reports = reports.map((r) => r.probe + ' ' + r.v).sort();
        results.dataLoaded = (() => { try { return dataFrame.contentWindow.location.href; } catch { return 'cross-origin'; } })();
        results.blobLoaded = (() => { try { return blobFrame.contentWindow.location.href; } catch { return 'cross-origin'; } })();

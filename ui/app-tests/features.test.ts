@@ -2,12 +2,11 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { AppSession, installFakeXdgOpen, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
+import { AppSession, installFakeXdgOpen, makeProfile, readStore, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
 import { startReferenceServices, startTlsImageHost, type Running, type TlsHost } from './servers';
 
 const GIF = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
 const DOWNLOAD_URL = 'https://downloads.example.com/glyphery/0.2.0/Glyphery-0.2.0-linux-x86_64.tar.gz';
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 const cellsText = (app: AppSession) =>
   app.execute(`return [...document.querySelectorAll('.emoji-section .emoji-cell')].map((c) => c.textContent)`);
@@ -107,7 +106,7 @@ describe('features of the real window', () => {
       expect(output).toContain('今天天气');
       expect(output).not.toBe('今天天气很好，我们去公园散步吧');
       expect(await app.execute(`return document.querySelectorAll('.optimizer-history-item').length`)).toBe(1);
-      await sleep(1800); // the recent list's write
+      await waitFor(async () => readStore(profile)?.recentEmojis?.[0] === '1F600', 15000); // the recent list's write
     } finally {
       await app.close();
     }

@@ -1,7 +1,7 @@
 // Drives the real Glyphery window under Xvfb through WebKitWebDriver (W3C WebDriver over HTTP).
 // Each app run gets a private HOME/XDG folders so tests never touch the user's data.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, chmodSync, mkdirSync, existsSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, chmodSync, mkdirSync, existsSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,7 +29,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
  * @param {() => Promise<T | undefined | null | false>} probe
  * @returns {Promise<T>}
  */
-export async function waitFor(probe, timeoutMs = 10000, stepMs = 50) {
+export async function waitFor(probe, timeoutMs = 20000, stepMs = 50) {
   const end = Date.now() + timeoutMs;
   /** @type {unknown} */
   let last;
@@ -93,6 +93,18 @@ export function makeProfile() {
     downloads: join(home, 'Downloads'),
     binDir,
   };
+}
+
+/**
+ * The store file's content, or undefined while it does not exist or cannot be parsed.
+ * @param {AppProfile} profile
+ */
+export function readStore(profile) {
+  try {
+    return JSON.parse(readFileSync(profile.storeFile, 'utf8'));
+  } catch {
+    return undefined;
+  }
 }
 
 /** A fake xdg-open that appends each argument vector (JSON) to `<home>/xdg-open.log`. */

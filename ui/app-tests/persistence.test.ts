@@ -1,8 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readFileSync } from 'node:fs';
-import { AppSession, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+import { AppSession, makeProfile, readStore, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
 
 describe('what the user builds up survives a restart', () => {
   let display: Display;
@@ -25,11 +23,12 @@ describe('what the user builds up survives a restart', () => {
 
   it('keeps three copied emoji newest first in glyphery-store.json and lists them after a restart', async () => {
     let app = await open();
-    for (const index of [0, 1, 2]) {
+    for (const [index, emoji] of [[0, '😀'], [1, '😃'], [2, '😄']] as const) {
       await app.execute(`document.querySelectorAll('.emoji-cell')[arguments[0]].click()`, [index]);
-      await sleep(150);
+      await waitFor(() => app.execute(`return document.querySelector('.toast')?.textContent === arguments[0]`, [`已复制 ${emoji}`]));
     }
-    await sleep(2000);
+    // The recent list is written once its debounce has passed.
+    await waitFor(async () => readStore(profile)?.recentEmojis?.length === 3, 15000);
     await app.close();
 
     const text = readFileSync(profile.storeFile, 'utf8');

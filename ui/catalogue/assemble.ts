@@ -3,6 +3,7 @@
 import type { Catalogue, CategoryEntry, EmojiRecord } from './types';
 import { CATEGORY_TABLE, GROUP_NUMBER_BY_KEY } from './tables';
 import { normalizeSearchText, trimWhiteSpace } from './normalize';
+import { NO_PINYIN, PINYIN_FULL, PINYIN_INITIALS, type PinyinIndex } from './pinyin-column';
 
 export function sortIntoCatalogueOrder(records: EmojiRecord[]): EmojiRecord[] {
   return records.sort((a, b) => a.group - b.group || a.order - b.order);
@@ -30,23 +31,62 @@ export function buildHexcodeIndex(records: readonly EmojiRecord[]): Map<string, 
 
 /**
  * One substring test per base record: the normalised query against the search text, or the trimmed
- * query against the emoji itself (so 👍 without U+FE0F still finds 👍️). No ranking and no limit.
+ * query against the emoji itself (so 👍 without U+FE0F still finds 👍️). Null when the query
+ * finds nothing at all.
  */
-export function searchRecords(records: readonly EmojiRecord[], query: string): EmojiRecord[] {
+export function searchMatcher(query: string): ((record: EmojiRecord) => boolean) | null {
   const normalized = normalizeSearchText(query);
   const trimmed = trimWhiteSpace(query);
-  if (normalized === '' && trimmed === '') return [];
+  if (normalized === '' && trimmed === '') return null;
   // The length check only skips substring tests that cannot succeed; some engines pay a set-up cost
   // per call that would otherwise dominate for the short emoji texts.
-  return records.filter(
-    (record) =>
-      record.searchText.includes(normalized) ||
-      (trimmed !== '' && trimmed.length <= record.emoji.length && record.emoji.includes(trimmed)),
-  );
+  return (record) =>
+    record.searchText.includes(normalized) ||
+    (trimmed !== '' && trimmed.length <= record.emoji.length && record.emoji.includes(trimmed));
 }
 
-/** The catalogue over base records that are already in catalogue order. */
-export function assembleCatalogue(records: readonly EmojiRecord[]): Catalogue {
+/** The matching base records in catalogue order. No ranking and no limit. */
+export function searchRecords(records: readonly EmojiRecord[], query: string): EmojiRecord[] {
+  const matches = searchMatcher(query);
+  return matches ? records.filter(matches) : [];
+}
+
+const PINYIN_QUERY = /^[a-z]{2,}$/;
+
+/** The normalised query when it is one to look up by pinyin: two or more letters a–z, nothing else. */
+export function pinyinQueryOf(query: string): string | null {
+  const normalized = normalizeSearchText(query);
+  return PINYIN_QUERY.test(normalized) ? normalized : null;
+}
+
+/**
+ * The plain search's results, in their order, then the records found only by pinyin in catalogue
+ * order: full-pinyin matches before initials-only ones. `pinyin` covers `records` by position.
+ */
+export function searchRecordsWithPinyin(records: readonly EmojiRecord[], pinyin: PinyinIndex, query: string): EmojiRecord[] {
+  const key = pinyinQueryOf(query);
+  if (key === null || pinyin.size !== records.length) return searchRecords(records, query);
+  // A pinyin query is never empty, so the plain matcher exists.
+  const matches = searchMatcher(query)!;
+  const byPinyin = pinyin.matchRecords(key);
+  const plain: EmojiRecord[] = [];
+  const full: EmojiRecord[] = [];
+  const initials: EmojiRecord[] = [];
+  for (let position = 0; position < records.length; position++) {
+    const record = records[position]!;
+    if (matches(record)) {
+      plain.push(record);
+      continue;
+    }
+    const how = byPinyin[position];
+    if (how === PINYIN_FULL) full.push(record);
+    else if (how === PINYIN_INITIALS) initials.push(record);
+  }
+  return plain.concat(full, initials);
+}
+
+/** The catalogue over base records that are already in catalogue order, with their pinyin forms if any. */
+export function assembleCatalogue(records: readonly EmojiRecord[], pinyin: PinyinIndex = NO_PINYIN): Catalogue {
   // Built on the first lookup (the recent and favourite lists): it needs every skin variant made,
   // which the start-up build leaves for later.
   let index: Map<string, EmojiRecord> | undefined;
@@ -55,6 +95,7 @@ export function assembleCatalogue(records: readonly EmojiRecord[]): Catalogue {
     categories: buildCategoryList(),
     listByGroup: (group) => records.filter((record) => record.group === group),
     findByHexcode: (hexcode) => (index ??= buildHexcodeIndex(records)).get(hexcode),
-    searchCatalogue: (query) => searchRecords(records, query),
+    searchCatalogue: (query, options) =>
+      options?.pinyin ? searchRecordsWithPinyin(records, pinyin, query) : searchRecords(records, query),
   };
 }

@@ -172,6 +172,13 @@ describe('searchCatalogue over the shipped data', () => {
     expect(positions.every((position, i) => position >= 0 && (i === 0 || position > positions[i - 1]!))).toBe(true);
   });
 
+  it.each(cases)('%j with pinyin search on still finds exactly %i records, same lead', (query, count, leading) => {
+    const found = catalogue.searchCatalogue(query, { pinyin: true });
+    expect(found).toHaveLength(count);
+    expect(hexcodes(found.slice(0, leading.length))).toEqual(leading);
+    expect(found).toEqual(catalogue.searchCatalogue(query));
+  });
+
   it('matches upper and lower case alike', () => {
     expect(catalogue.searchCatalogue('GRINNING')).toEqual(catalogue.searchCatalogue('grinning'));
   });

@@ -5,6 +5,8 @@ import type { EmojiRecord } from './types';
 import type { Datasets } from './datasets';
 import { buildRecordsFromDatasets } from './build-records';
 import { decodePreparedTable, encodePreparedTable, toneNamesFrom, type PreparedTable } from './prepared-table';
+import { decodePinyinForms, encodePinyinColumn } from './pinyin-column';
+import { recordPinyinForms } from './pinyin-forms';
 
 export const EXPECTED_DATASET_RECORDS = 1949;
 export const EXPECTED_SKIN_RECORDS = 2030;
@@ -62,8 +64,13 @@ export function prepareTable(datasets: Datasets): PreparedTable {
   const problems = checkDatasets(datasets);
   if (problems.length > 0) throw new Error(`emoji datasets are not as expected:\n  ${problems.join('\n  ')}`);
   const records = buildRecordsFromDatasets(datasets);
-  const table = encodePreparedTable(records, toneNamesFrom(datasets.english));
-  const difference = firstDifference(records, decodePreparedTable(JSON.parse(JSON.stringify(table))));
+  const pinyinForms = records.map(recordPinyinForms);
+  const table = encodePreparedTable(records, toneNamesFrom(datasets.english), encodePinyinColumn(pinyinForms));
+  const decoded: PreparedTable = JSON.parse(JSON.stringify(table));
+  const difference = firstDifference(records, decodePreparedTable(decoded));
   if (difference) throw new Error(`prepared emoji table does not reproduce the datasets: ${difference}`);
+  if (JSON.stringify(decodePinyinForms(decoded.pinyin)) !== JSON.stringify(pinyinForms)) {
+    throw new Error('prepared emoji table does not reproduce the pinyin forms');
+  }
   return table;
 }

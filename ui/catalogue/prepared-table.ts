@@ -8,6 +8,7 @@ import type { DatasetRecord } from './datasets';
 import { groups } from './tables';
 import { createRecord, createRecordWithLazySkins, type RecordFields } from './record';
 import { normalizeSearchText } from './normalize';
+import type { PinyinColumn } from './pinyin-column';
 
 /** A skin variant: its emoji, or its emoji and English name when the name does not follow the usual pattern. */
 export type PreparedSkin = string | [emoji: string, labelEn: string];
@@ -33,6 +34,8 @@ export interface PreparedTable {
   groupRuns: [number, number][];
   /** Base records in catalogue order; `order` is stored as the step from the previous record. */
   records: PreparedRecord[];
+  /** Pinyin search forms of `records`, in the same order; its own encoding (pinyin-column.ts). */
+  pinyin: PinyinColumn;
 }
 
 const FIRST_TONE_MODIFIER = 0x1f3fb;
@@ -85,7 +88,11 @@ export function toneNamesFrom(english: readonly DatasetRecord[]): string[] {
   });
 }
 
-export function encodePreparedTable(records: readonly EmojiRecord[], toneNames: string[]): PreparedTable {
+export function encodePreparedTable(
+  records: readonly EmojiRecord[],
+  toneNames: string[],
+  pinyin: PinyinColumn,
+): PreparedTable {
   const groupRuns: [number, number][] = [];
   let previousOrder = 0;
   const encoded = records.map((record): PreparedRecord => {
@@ -112,7 +119,7 @@ export function encodePreparedTable(records: readonly EmojiRecord[], toneNames: 
     });
     return [...fields, skins];
   });
-  return { toneNames, groupRuns, records: encoded };
+  return { toneNames, groupRuns, records: encoded, pinyin };
 }
 
 // A skin variant has no Chinese name or tags, and borrows its base's English tags: its search text

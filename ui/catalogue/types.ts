@@ -23,6 +23,11 @@ export interface CategoryEntry {
   key: string;
 }
 
+export interface SearchOptions {
+  /** Also find records by the pinyin of their Chinese name and tags, after the plain results. */
+  pinyin?: boolean;
+}
+
 export interface Catalogue {
   /** Base records in catalogue order (no skin variants). */
   readonly records: readonly EmojiRecord[];
@@ -32,6 +37,9 @@ export interface Catalogue {
   listByGroup(group: number): EmojiRecord[];
   /** A base record or skin variant with exactly this hexcode. */
   findByHexcode(hexcode: string): EmojiRecord | undefined;
-  /** Matching base records in catalogue order for the raw, untrimmed query. */
-  searchCatalogue(query: string): EmojiRecord[];
+  /**
+   * Matching base records in catalogue order for the raw, untrimmed query; with pinyin, the
+   * records found only by pinyin follow them.
+   */
+  searchCatalogue(query: string, options?: SearchOptions): EmojiRecord[];
 }

@@ -132,8 +132,7 @@ describe('media sections', () => {
       for (const emoji of ['😂', '😃', '😀']) cells.find((cell) => cell.textContent === emoji)!.click();
     });
     await expect.poll(visibleCards).toEqual(['apple', 'google', 'x', 'facebook', 'microsoft', 'samsung', 'whatsapp']);
-    await page.waitForTimeout(300);
-    expect(remoteRequests.length).toBeGreaterThan(0);
+    await expect.poll(() => remoteRequests.length).toBeGreaterThan(0);
     expect(remoteRequests.filter((url) => !/\/1f600[./]/.test(url))).toEqual([]);
 
     // The animated GIF of 😀 fails: the section goes; the failing android resource keeps its card.

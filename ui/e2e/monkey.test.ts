@@ -267,10 +267,11 @@ describe('interface monkey test', () => {
     /** Waits for the recent flush, then compares the store and both tabs with the model. */
     const checkLists = async (label: string) => {
       await goToEmojiPage();
-      await page.waitForTimeout(1800);
-      const stored = await page.evaluate(() => (window as unknown as { __store: Record<string, unknown> }).__store);
-      expect(stored.favorites ?? [], `stored favourites ${label}`).toEqual(model.favorites);
-      expect(stored.recentEmojis ?? [], `stored recent list ${label}`).toEqual(model.recent);
+      const stored = (key: string) =>
+        page.evaluate((k) => (window as unknown as { __store: Record<string, unknown> }).__store[k] ?? [], key);
+      // The recent list reaches the store once its debounce has passed.
+      await expect.poll(() => stored('favorites'), { message: `stored favourites ${label}`, timeout: 15000 }).toEqual(model.favorites);
+      await expect.poll(() => stored('recentEmojis'), { message: `stored recent list ${label}`, timeout: 15000 }).toEqual(model.recent);
       for (const flag of ['recent', 'favorites'] as const) {
         if (!model.visible[flag]) continue;
         await clickNth(`.feature-nav .${flag === 'favorites' ? 'favorite' : flag}-tab`, 0);

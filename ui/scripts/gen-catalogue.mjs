@@ -64,7 +64,7 @@ async function main() {
   }).length;
   const skins = table.records.reduce((sum, record) => sum + (record[9]?.length ?? 0), 0);
   console.log(
-    `gen-catalogue: ${table.records.length} records, ${skins} skin variants; table ${raw} bytes, ` +
+    `gen-catalogue: ${table.records.length} records, ${skins} skin variants, pinyin forms ${table.pinyin.length} bytes; table ${raw} bytes, ` +
       `${compressed} bytes brotli; ${changed ? 'written' : 'unchanged'} ${OUTPUT}`,
   );
 }

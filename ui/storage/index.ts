@@ -44,16 +44,19 @@ export const loadFavorites = (options?: LoadOptions) => storage.loadFavorites(op
 export const loadRecentEmojis = (options?: LoadOptions) => storage.loadRecentEmojis(options);
 export const loadFeatureVisibility = (options?: LoadOptions) => storage.loadFeatureVisibility(options);
 export const loadOptimizerHistory = (options?: LoadOptions) => storage.loadOptimizerHistory(options);
+export const loadPinyinSearch = (options?: LoadOptions) => storage.loadPinyinSearch(options);
 
 export const saveFavorites = (list: string[]) => storage.saveFavorites(list);
 export const saveRecentEmojis = (list: string[]) => storage.saveRecentEmojis(list);
 export const saveFeatureVisibility = (record: FeatureVisibility) => storage.saveFeatureVisibility(record);
 export const saveOptimizerHistory = (list: OptimizerHistoryEntry[]) => storage.saveOptimizerHistory(list);
+export const savePinyinSearch = (on: boolean) => storage.savePinyinSearch(on);
 export const saveEmojiSize = (size: number) => storage.saveEmojiSize(size);
 
 export const commitFavorites = (list: string[]) => storage.commitFavorites(list);
 export const commitOptimizerHistory = (list: OptimizerHistoryEntry[]) => storage.commitOptimizerHistory(list);
 export const setFeatureVisible = (flag: FeatureFlag, state: boolean) => storage.setFeatureVisible(flag, state);
+export const setPinyinSearch = (on: boolean) => storage.setPinyinSearch(on);
 
 export const pushRecentEmoji = (hexcode: string) => storage.pushRecentEmoji(hexcode);
 export const flushRecent = () => storage.flushRecent();

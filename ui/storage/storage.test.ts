@@ -127,6 +127,48 @@ describe('loading once', () => {
     ]);
   });
 
+  it('loads the pinyin setting once, on by default, and a switch wins over a load under way', async () => {
+    const fresh = setUp();
+    expect(await fresh.storage.loadPinyinSearch()).toBe(true);
+    expect(await fresh.storage.loadPinyinSearch()).toBe(true);
+    expect(fresh.store.state.gets).toEqual(['pinyinSearch']);
+
+    const stored = setUp({ pinyinSearch: false });
+    expect(await stored.storage.loadPinyinSearch()).toBe(false);
+    expect(stored.view.fields.pinyinSearch).toBe(false);
+
+    const during = setUp({ pinyinSearch: false });
+    const release = during.store.hold('get');
+    const loading = during.storage.loadPinyinSearch();
+    await settle();
+    during.storage.setPinyinSearch(true);
+    release();
+    expect(await loading).toBe(true);
+    expect(during.view.fields.pinyinSearch).toBe(true);
+    await settle();
+    expect(during.store.state.file.pinyinSearch).toBe(true);
+  });
+
+  it('writes a switched-off pinyin setting that the next run reads back, without reading it first', async () => {
+    const first = setUp();
+    first.storage.setPinyinSearch(false);
+    expect(first.view.fields.pinyinSearch).toBe(false);
+    expect(await first.storage.loadPinyinSearch()).toBe(false);
+    await settle();
+    expect(first.store.state.gets).toEqual([]);
+    expect(first.store.state.file).toEqual({ pinyinSearch: false });
+
+    const second = setUp(first.store.state.file);
+    expect(await second.storage.loadPinyinSearch()).toBe(false);
+
+    const local = createMemoryStorage();
+    const withoutStore = setUp({}, local);
+    withoutStore.store.fail('load');
+    withoutStore.storage.setPinyinSearch(false);
+    await settle();
+    expect(local.getItem('pinyinSearch')).toBe('false');
+  });
+
   it('passes deferred display on, and a later change wins over a postponed publish', async () => {
     const { storage, view } = setUp({ favorites: ['OLD'] });
     await storage.loadFavorites({ deferred: true });

@@ -11,12 +11,14 @@ import {
   cleanFeatureVisibility,
   cleanHexcodeList,
   cleanOptimizerHistory,
+  cleanPinyinSearch,
   cleanRecentList,
   defaultFeatureVisibility,
   mergeHexcodeLists,
   mergeOptimizerHistory,
   mergeRecentLists,
   normaliseSavedEmojiSize,
+  PINYIN_SEARCH_DEFAULT,
   withRecentInFront,
 } from './values';
 
@@ -97,6 +99,13 @@ const RULES: { [K in Field]: ValueRule<K> } = {
     clean: cleanOptimizerHistory,
     merge: mergeOptimizerHistory,
   },
+  pinyinSearch: {
+    key: STORE_KEYS.pinyinSearch,
+    absent: () => PINYIN_SEARCH_DEFAULT,
+    clean: cleanPinyinSearch,
+    merge: (current) => current,
+    changeWins: true,
+  },
 };
 
 const globalTimers: Timers = {
@@ -116,6 +125,7 @@ export function createStorage(deps: StorageDeps) {
     recentEmojis: { current: [], loaded: false, changed: false, loading: null },
     featureVisibility: { current: defaultFeatureVisibility(), loaded: false, changed: false, loading: null },
     optimizerHistory: { current: [], loaded: false, changed: false, loading: null },
+    pinyinSearch: { current: PINYIN_SEARCH_DEFAULT, loaded: false, changed: false, loading: null },
   };
 
   let storeOpening: Promise<OpenedStore | null> | null = null;
@@ -145,6 +155,7 @@ export function createStorage(deps: StorageDeps) {
       recentEmojis: tracked.recentEmojis.current,
       featureVisibility: tracked.featureVisibility.current,
       optimizerHistory: tracked.optimizerHistory.current,
+      pinyinSearch: tracked.pinyinSearch.current,
     };
   }
 
@@ -218,6 +229,8 @@ export function createStorage(deps: StorageDeps) {
     load('featureVisibility', options);
   const loadOptimizerHistory = (options?: LoadOptions): Promise<OptimizerHistoryEntry[]> =>
     load('optimizerHistory', options);
+  /** Read on first need (the first search or the settings page); the prefetch leaves it alone. */
+  const loadPinyinSearch = (options?: LoadOptions): Promise<boolean> => load('pinyinSearch', options);
 
   // --- writes -------------------------------------------------------------------------------
 
@@ -227,6 +240,7 @@ export function createStorage(deps: StorageDeps) {
     writeValue(STORE_KEYS.featureVisibility, record);
   const saveOptimizerHistory = (list: OptimizerHistoryEntry[]): Promise<void> =>
     writeValue(STORE_KEYS.optimizerHistory, list);
+  const savePinyinSearch = (on: boolean): Promise<void> => writeValue(STORE_KEYS.pinyinSearch, on);
 
   /** A user's change: it makes reading pointless, so the value counts as loaded. */
   function markChanged<K extends Field>(field: K, value: StoredViewFields[K]): void {
@@ -249,6 +263,12 @@ export function createStorage(deps: StorageDeps) {
     const record: FeatureVisibility = { ...tracked.featureVisibility.current, [flag]: state };
     markChanged('featureVisibility', record);
     saveFeatureVisibility(record).catch(ignore);
+  }
+
+  /** Like a tab toggle: the change wins over a load still under way and is written at once. */
+  function setPinyinSearch(on: boolean): void {
+    markChanged('pinyinSearch', on);
+    savePinyinSearch(on).catch(ignore);
   }
 
   // --- recent list --------------------------------------------------------------------------
@@ -391,14 +411,17 @@ export function createStorage(deps: StorageDeps) {
     loadRecentEmojis,
     loadFeatureVisibility,
     loadOptimizerHistory,
+    loadPinyinSearch,
     saveFavorites,
     saveRecentEmojis,
     saveFeatureVisibility,
     saveOptimizerHistory,
+    savePinyinSearch,
     saveEmojiSize,
     commitFavorites,
     commitOptimizerHistory,
     setFeatureVisible,
+    setPinyinSearch,
     pushRecentEmoji,
     flushRecent,
     readSavedEmojiSize,

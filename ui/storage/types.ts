@@ -22,6 +22,8 @@ export interface StoredViewFields {
   recentEmojis: string[];
   featureVisibility: FeatureVisibility;
   optimizerHistory: OptimizerHistoryEntry[];
+  /** Whether the search also finds emoji by the pinyin of their Chinese names and tags. */
+  pinyinSearch: boolean;
 }
 
 export interface PublishOptions {

@@ -3,6 +3,7 @@ import {
   cleanFeatureVisibility,
   cleanHexcodeList,
   cleanOptimizerHistory,
+  cleanPinyinSearch,
   cleanRecentList,
   mergeOptimizerHistory,
   mergeRecentLists,
@@ -15,6 +16,18 @@ const hexcodes = (count: number, prefix = 'S'): string[] => Array.from({ length:
 const entry = (id: string): OptimizerHistoryEntry => ({ id, input: `in ${id}`, output: `out ${id}`, createdAt: 1 });
 
 describe('cleaning stored values', () => {
+  it.each([
+    [false, false],
+    [true, true],
+    [undefined, true],
+    [null, true],
+    ['false', true],
+    [0, true],
+    [{ on: false }, true],
+  ])('reads a stored pinyin setting %j as %j: only false switches it off', (stored, on) => {
+    expect(cleanPinyinSearch(stored)).toBe(on);
+  });
+
   it('keeps the non-empty texts of a favourites list, repeats included', () => {
     expect(cleanHexcodeList(['1F600', '', 7, '1F600'])).toEqual(['1F600', '1F600']);
   });

@@ -17,7 +17,11 @@ export const STORE_KEYS = {
   featureVisibility: 'featureVisibility',
   optimizerHistory: 'optimizerHistory',
   emojiSize: 'emojiSize',
+  pinyinSearch: 'pinyinSearch',
 } as const;
+
+/** Pinyin search is on unless the user switched it off. */
+export const PINYIN_SEARCH_DEFAULT = true;
 
 export function defaultFeatureVisibility(): FeatureVisibility {
   return { recent: true, favorites: true, optimizer: true };
@@ -46,6 +50,11 @@ export function cleanOptimizerHistory(stored: unknown): OptimizerHistoryEntry[] 
 export function cleanFeatureVisibility(stored: unknown): FeatureVisibility {
   const record = defaultFeatureVisibility();
   return isJsonObject(stored) ? { ...record, ...stored } : record;
+}
+
+/** Only a stored false switches pinyin search off; a missing or malformed value leaves it on. */
+export function cleanPinyinSearch(stored: unknown): boolean {
+  return typeof stored === 'boolean' ? stored : PINYIN_SEARCH_DEFAULT;
 }
 
 /** This run's entries first, then the stored ones; each hexcode kept at its first occurrence. */

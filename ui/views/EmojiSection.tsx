@@ -8,10 +8,10 @@ import { OptimizerPage } from './placeholders';
 
 function FlatList({ kind }: { kind: FlatViewKind }) {
   const { catalogue, actions } = useViewModel();
-  const { searchQuery, favorites, recentEmojis } = useViewState();
+  const { searchQuery, pinyinSearch, favorites, recentEmojis } = useViewState();
   const records = useMemo(
-    () => flatListFor(kind, { searchQuery, favorites, recentEmojis }, catalogue),
-    [kind, searchQuery, favorites, recentEmojis, catalogue],
+    () => flatListFor(kind, { searchQuery, pinyinSearch, favorites, recentEmojis }, catalogue),
+    [kind, searchQuery, pinyinSearch, favorites, recentEmojis, catalogue],
   );
   const head = sectionHeadFor(kind, records.length);
   return (

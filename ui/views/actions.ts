@@ -1,7 +1,7 @@
 // Operations on the top-level view state: toast, copying, selection, navigation, activity.
 import type { CategoryEntry, EmojiRecord } from '../catalogue/types';
 import { copyText as copyWithFallback } from './clipboard';
-import { deriveViewKind } from './derived';
+import { deriveViewKind, isSearchActive } from './derived';
 import { placeholderHeight as computePlaceholderHeight } from './placeholder';
 import { pageOffsetTop, pickActiveCategory } from './scroll-geometry';
 import type { FeatureTabId, ViewRefs, ViewStore } from './state';
@@ -18,7 +18,7 @@ export interface ViewActions {
   selectEmoji(record: EmojiRecord): Promise<boolean>;
   jumpToCategory(key: string): Promise<void>;
   openFeatureTab(id: FeatureTabId): Promise<void>;
-  /** Shows the settings page once the stored tab visibility is loaded. */
+  /** Shows the settings page once the stored tab visibility and pinyin setting are loaded. */
   openSettings(): Promise<void>;
   markActivity(): void;
   isIdle(): boolean;
@@ -69,6 +69,13 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
         store.set({ toastText: '' });
       }, TOAST_DURATION_MS);
     }
+  });
+
+  // The pinyin setting is read when the user first searches: nothing but the size is read at start.
+  const ignoreFailure = () => {};
+  const unwatchSearch = store.subscribe((next, prev) => {
+    if (next.searchQuery === prev.searchQuery || !isSearchActive(next.searchQuery)) return;
+    storage.loadPinyinSearch().then((on) => store.set({ pinyinSearch: on }), ignoreFailure);
   });
 
   const markActivity = () => {
@@ -142,11 +149,10 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
 
     async openSettings() {
       markActivity();
-      try {
-        store.set({ featureVisibility: await storage.loadFeatureVisibility() });
-      } catch {
-        // The page opens with the visibility held so far.
-      }
+      // Each failed load is ignored: the page opens with what the state holds.
+      const [visibility, pinyin] = await Promise.allSettled([storage.loadFeatureVisibility(), storage.loadPinyinSearch()]);
+      if (visibility.status === 'fulfilled') store.set({ featureVisibility: visibility.value });
+      if (pinyin.status === 'fulfilled') store.set({ pinyinSearch: pinyin.value });
       store.set({ page: 'settings' });
     },
 
@@ -188,6 +194,7 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
       clearTimeout(toastTimer);
       toastTimer = undefined;
       unsubscribe();
+      unwatchSearch();
     },
   };
 }

@@ -7,6 +7,7 @@ import {
   sectionHeadFor,
   type ViewKind,
 } from './derived';
+import type { SearchOptions } from '../catalogue/types';
 import { fixtureCatalogue, grinning, herb, wave, waveLight } from './test-fixtures';
 
 const catalogue = fixtureCatalogue();
@@ -29,7 +30,7 @@ describe('deriveViewKind', () => {
 });
 
 describe('flat lists', () => {
-  const state = { searchQuery: '', favorites: [] as string[], recentEmojis: [] as string[] };
+  const state = { searchQuery: '', pinyinSearch: true, favorites: [] as string[], recentEmojis: [] as string[] };
 
   it('looks hexcodes up in order, skin variants included, and leaves out unknown ones', () => {
     const recentEmojis = ['1F33F', 'FFFFF', '1F44B-1F3FB', '1F600'];
@@ -37,11 +38,18 @@ describe('flat lists', () => {
     expect(flatListFor('favorites', { ...state, favorites: ['1F44B', 'nope'] }, catalogue)).toEqual([wave]);
   });
 
-  it('searches with the raw query', () => {
-    const seen: string[] = [];
-    const spy = { ...catalogue, searchCatalogue: (q: string) => (seen.push(q), catalogue.searchCatalogue(q)) };
+  it('searches with the raw query and the pinyin setting', () => {
+    const seen: [string, SearchOptions | undefined][] = [];
+    const spy = {
+      ...catalogue,
+      searchCatalogue: (q: string, options?: SearchOptions) => (seen.push([q, options]), catalogue.searchCatalogue(q)),
+    };
     expect(flatListFor('search', { ...state, searchQuery: ' herb ' }, spy)).toEqual([herb]);
-    expect(seen).toEqual([' herb ']);
+    flatListFor('search', { ...state, searchQuery: 'yc', pinyinSearch: false }, spy);
+    expect(seen).toEqual([
+      [' herb ', { pinyin: true }],
+      ['yc', { pinyin: false }],
+    ]);
   });
 });
 

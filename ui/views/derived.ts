@@ -35,12 +35,12 @@ export function recordsForHexcodes(hexcodes: readonly string[], catalogue: Looku
 
 export function flatListFor(
   kind: FlatViewKind,
-  state: Pick<ViewState, 'searchQuery' | 'favorites' | 'recentEmojis'>,
+  state: Pick<ViewState, 'searchQuery' | 'pinyinSearch' | 'favorites' | 'recentEmojis'>,
   catalogue: Lookup,
 ): EmojiRecord[] {
   switch (kind) {
     case 'search':
-      return catalogue.searchCatalogue(state.searchQuery);
+      return catalogue.searchCatalogue(state.searchQuery, { pinyin: state.pinyinSearch });
     case 'favorites':
       return recordsForHexcodes(state.favorites, catalogue);
     case 'recent':

@@ -46,6 +46,8 @@ export interface ViewState {
   favorites: readonly string[];
   recentEmojis: readonly string[];
   featureVisibility: FeatureVisibility;
+  /** Search also by pinyin; read from the store on the first search or the settings page. */
+  pinyinSearch: boolean;
   emojiSize: number;
   optimizerInput: string;
   optimizerOutput: string;
@@ -75,6 +77,7 @@ export function initialViewState(emojiSize: number = DEFAULT_EMOJI_SIZE): ViewSt
     favorites: [],
     recentEmojis: [],
     featureVisibility: defaultFeatureVisibility(),
+    pinyinSearch: true,
     emojiSize,
     optimizerInput: '',
     optimizerOutput: '',

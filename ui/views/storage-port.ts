@@ -9,8 +9,11 @@ export interface ViewStorage {
   loadFavorites(): Promise<string[]>;
   loadOptimizerHistory(): Promise<OptimizerHistoryEntry[]>;
   loadFeatureVisibility(): Promise<FeatureVisibility>;
+  loadPinyinSearch(): Promise<boolean>;
   /** Publishes the changed record into the view at once and writes it without waiting. */
   setFeatureVisible(flag: FeatureFlag, state: boolean): void;
+  /** Publishes the new setting into the view at once and writes it without waiting. */
+  setPinyinSearch(on: boolean): void;
   /** The size is written 450 ms after the last call. */
   scheduleEmojiSizeSave(size: number): void;
   /** Writes a waiting size at once. */
@@ -35,6 +38,7 @@ export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
   let favorites: string[] = [];
   let history: OptimizerHistoryEntry[] = [];
   let visibility: FeatureVisibility = { recent: true, favorites: true, optimizer: true };
+  let pinyinSearch = true;
   const current = { deferred: false, isStillCurrent: () => true };
   return {
     readSavedEmojiSize: () => savedEmojiSize,
@@ -42,9 +46,14 @@ export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
     loadFavorites: async () => favorites,
     loadOptimizerHistory: async () => history,
     loadFeatureVisibility: async () => visibility,
+    loadPinyinSearch: async () => pinyinSearch,
     setFeatureVisible(flag, state) {
       visibility = { ...visibility, [flag]: state };
       sink?.publish('featureVisibility', visibility, current);
+    },
+    setPinyinSearch(on) {
+      pinyinSearch = on;
+      sink?.publish('pinyinSearch', on, current);
     },
     scheduleEmojiSizeSave() {},
     flushEmojiSizeSave() {},

@@ -35,7 +35,7 @@ export function SettingsTitleBar() {
 }
 
 function DisplayCard({ actions }: { actions: SettingsActions }) {
-  const { emojiSize, featureVisibility } = useViewState();
+  const { emojiSize, featureVisibility, pinyinSearch } = useViewState();
   const flush = () => actions.flushEmojiSize();
   return (
     <section class="settings-card">
@@ -74,6 +74,16 @@ function DisplayCard({ actions }: { actions: SettingsActions }) {
             {label}
           </label>
         ))}
+      </div>
+      <div class="search-toggle-list">
+        <label>
+          <input
+            type="checkbox"
+            checked={pinyinSearch}
+            onChange={(event) => actions.setPinyinSearch(event.currentTarget.checked)}
+          />
+          拼音搜索
+        </label>
       </div>
     </section>
   );

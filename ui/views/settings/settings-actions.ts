@@ -23,6 +23,7 @@ export interface SettingsActions {
   /** Slider released or left: a waiting size is written now. */
   flushEmojiSize(): void;
   setFeatureVisible(flag: FeatureFlag, state: boolean): void;
+  setPinyinSearch(on: boolean): void;
   checkForUpdate(): Promise<void>;
   openUpdateDownload(): Promise<void>;
 }
@@ -30,7 +31,7 @@ export interface SettingsActions {
 export interface SettingsActionDeps {
   store: ViewStore;
   refs: Pick<ViewRefs, 'platform'>;
-  storage: Pick<ViewStorage, 'scheduleEmojiSizeSave' | 'flushEmojiSizeSave' | 'setFeatureVisible'>;
+  storage: Pick<ViewStorage, 'scheduleEmojiSizeSave' | 'flushEmojiSizeSave' | 'setFeatureVisible' | 'setPinyinSearch'>;
   request?: ServiceRequest;
   openLink?: (url: string) => Promise<boolean>;
 }
@@ -60,6 +61,11 @@ export function createSettingsActions(deps: SettingsActionDeps): SettingsActions
     setFeatureVisible(flag, state) {
       // The storage layer publishes the new record into the view state at once.
       storage.setFeatureVisible(flag, state);
+    },
+
+    setPinyinSearch(on) {
+      // Published into the view state at once, like a tab toggle.
+      storage.setPinyinSearch(on);
     },
 
     async checkForUpdate() {

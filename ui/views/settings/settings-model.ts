@@ -2,7 +2,9 @@
 import { EMOJI_SIZE_MAX, EMOJI_SIZE_MIN } from '../../storage/values';
 import type { Platform, UpdateInfo, ViewState } from '../state';
 
-export const CURRENT_VERSION = '0.1.1';
+// Injected by vite.config.ts from the project version in the top CMakeLists.txt.
+declare const __GLYPHERY_VERSION__: string;
+export const CURRENT_VERSION: string = __GLYPHERY_VERSION__;
 export const UPDATE_PATH = '/desktop/app/update';
 
 export const STATUS_UP_TO_DATE = '当前已是最新版本';

@@ -11,8 +11,11 @@ import { openExternalLink } from './external-link';
 import { createServiceRequest, joinServiceUrl, type FetchFn } from './service-client';
 import { createSettingsActions } from './settings-actions';
 import { versionCardView } from './settings-model';
+import { readProjectVersion } from '../../scripts/version.mjs';
 
 const BASE = 'http://updates.test/api';
+// The update check must send the one project version the host and the package carry too.
+const PROJECT_VERSION = readProjectVersion();
 
 /** A fetch double answering from a queue; each answer is a status and a body text, or a thrown error. */
 function fakeFetch() {
@@ -132,7 +135,7 @@ describe('checkForUpdate', () => {
     const { http, actions } = setUpSettings({ platform: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)' });
     http.answer(200, envelope(upToDate));
     await actions.checkForUpdate();
-    expect(http.calls.map((call) => call.url)).toEqual([`${BASE}/desktop/app/update?version=0.1.1&platform=macos`]);
+    expect(http.calls.map((call) => call.url)).toEqual([`${BASE}/desktop/app/update?version=${PROJECT_VERSION}&platform=macos`]);
   });
 
   it('finds no update: status, no pill, no update button, the notes still shown', async () => {
@@ -141,7 +144,7 @@ describe('checkForUpdate', () => {
     await actions.checkForUpdate();
     expect(card()).toMatchObject({ showPill: false, showUpdateButton: false, checkBusy: false, checkLabel: '检查更新' });
     expect(card().rows.map((entry) => entry.label)).toEqual(['当前版本', '更新状态', '更新说明']);
-    expect(row('当前版本')).toBe('0.1.1');
+    expect(row('当前版本')).toBe(PROJECT_VERSION);
     expect(row('更新状态')).toBe('当前已是最新版本');
     expect(row('更新说明')).toBe('修复若干问题');
   });
@@ -357,6 +360,57 @@ describe('display settings', () => {
     actions.setFeatureVisible('favorites', true);
     expect(store.get().activeId).toBe('smileys-emotion');
   });
+
+  it('switches pinyin search off and on at once, each time writing "pinyinSearch"', async () => {
+    const { store, host, actions } = withRealStorage();
+    actions.setPinyinSearch(false);
+    expect(store.get().pinyinSearch).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.state.file.pinyinSearch).toBe(false);
+    actions.setPinyinSearch(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.setsOf('pinyinSearch')).toEqual([false, true]);
+    expect(host.state.gets).toEqual([]);
+  });
+});
+
+describe('pinyin setting in the main view', () => {
+  function setUpMain(file: Record<string, unknown>) {
+    const store = new ViewStore(initialViewState(31));
+    const host = createFakeStore(file);
+    const real = createStorage({ host: host.client, local: createMemoryLocal() });
+    real.bindView(createStorageSink(store, (task) => task()));
+    const storage = {
+      ...createMemoryStorage(),
+      loadFeatureVisibility: () => real.loadFeatureVisibility(),
+      loadPinyinSearch: () => real.loadPinyinSearch(),
+    };
+    const actions = createViewActions({ store, refs: createViewRefs(0, ''), categories: fixtureCatalogue().categories, storage });
+    return { store, host, actions };
+  }
+
+  it('is read once, when the user first searches, not at start', async () => {
+    const { store, host } = setUpMain({ pinyinSearch: false });
+    store.set({ searchQuery: '   ' });
+    await Promise.resolve();
+    expect(host.state.loads).toEqual([]);
+    expect(store.get().pinyinSearch).toBe(true);
+
+    store.set({ searchQuery: 'x' });
+    await vi.waitFor(() => expect(store.get().pinyinSearch).toBe(false));
+    store.set({ searchQuery: 'xi' });
+    store.set({ searchQuery: '' });
+    store.set({ searchQuery: 'xiao' });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(host.state.gets).toEqual(['pinyinSearch']);
+  });
+
+  it('shows on the settings page as stored, loaded with the tab visibility', async () => {
+    const { store, host, actions } = setUpMain({ pinyinSearch: false, featureVisibility: { recent: false } });
+    await actions.openSettings();
+    expect(store.get()).toMatchObject({ page: 'settings', pinyinSearch: false, featureVisibility: { recent: false } });
+    expect([...host.state.gets].sort()).toEqual(['featureVisibility', 'pinyinSearch']);
+  });
 });
 
 describe('openSettings', () => {
@@ -386,6 +440,7 @@ describe('openSettings', () => {
     await actions.openSettings();
     expect(store.get().page).toBe('settings');
     expect(store.get().featureVisibility).toBe(before);
+    expect(store.get().pinyinSearch).toBe(true);
   });
 });
 

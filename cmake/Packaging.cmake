@@ -1,0 +1,40 @@
+# The Debian package of the program (`make package`, see scripts/package.sh). Its version is the
+# project's; who makes it and where it lives are the settings below, also used by the metainfo.
+set(GLYPHERY_PACKAGE_VENDOR "Quorvel" CACHE STRING "Maker of the program")
+set(GLYPHERY_PACKAGE_MAINTAINER "Quorvel <packages@quorvel.example>" CACHE STRING "Maintainer field of the package")
+set(GLYPHERY_PACKAGE_HOMEPAGE "https://www.quorvel.example/glyphery" CACHE STRING "Homepage of the program")
+set(GLYPHERY_RELEASE_DATE "2026-12-13" CACHE STRING "Release date of this version (YYYY-MM-DD)")
+
+include(GNUInstallDirs)
+
+# The AppStream metainfo, configured with the same settings and version as the package.
+set(GLYPHERY_METAINFO ${CMAKE_BINARY_DIR}/com.quorvel.glyphery.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/assets/com.quorvel.glyphery.metainfo.xml.in ${GLYPHERY_METAINFO} @ONLY)
+install(FILES ${GLYPHERY_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME glyphery)
+set(CPACK_PACKAGE_VENDOR "${GLYPHERY_PACKAGE_VENDOR}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "emoji browser with Chinese and English search")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Glyphery (Glyphery桌面版) is a desktop emoji browser made for Chinese-speaking users.
+It shows the Unicode emoji set in nine categories with Chinese and English names,
+finds emoji by Chinese, English, shortcode, code point or the emoji itself, and copies
+one to the clipboard with a single click. It keeps recent emoji and favourites across
+runs, shows skin tones, vendor previews and animated versions, saves GIF versions and
+decorates text with fitting emoji.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${GLYPHERY_PACKAGE_HOMEPAGE}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GLYPHERY_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Libraries are found by dpkg-shlibdeps; what the program needs beyond them is named here:
+# the fonts that draw colour emoji and Chinese, and xdg-open for links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji, fonts-noto-cjk, xdg-utils")
+
+include(CPack)

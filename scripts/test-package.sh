@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The Debian package end to end: builds it, checks its metadata and its file list, validates the
+# AppStream metainfo and the desktop entry it ships; then, as root, installs it with apt-get, runs
+# the installed /usr/bin/glyphery under Xvfb until the first emoji grid paints, removes it again
+# and checks that nothing of it is left in /usr. Expects `make build` to have run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+build_dir=${BUILD_DIR:-build/release}
+
+fail() { echo "test-package: FAIL: $*" >&2; exit 1; }
+ok() { echo "test-package: ok: $*"; }
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  if ((installed)); then
+    echo "test-package: removing the package again"
+    DEBIAN_FRONTEND=noninteractive timeout 600 apt-get purge -y -q -o DPkg::Lock::Timeout=300 glyphery >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM  # so an interrupted run still removes the package
+
+# --- Build: one package in build/.
+BUILD_DIR=$build_dir scripts/package.sh
+debs=(build/glyphery_*.deb)
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "expected exactly one build/glyphery_*.deb"
+deb=${debs[0]}
+
+# --- Metadata: name, the project's version, the build's architecture, settings and dependencies.
+dpkg-deb -I "$deb" >"$work/info" || fail "dpkg-deb -I cannot read $deb"
+cat "$work/info"
+field() { dpkg-deb -f "$deb" "$1"; }
+version=$(sed -nE 's/^[[:space:]]*project[[:space:]]*\([^)]*VERSION[[:space:]]+([0-9]+\.[0-9]+\.[0-9]+).*/\1/Ip' CMakeLists.txt)
+[[ -n "$version" ]] || fail "no project version in CMakeLists.txt"
+[[ "$(field Package)" == glyphery ]] || fail "Package is '$(field Package)', not glyphery"
+[[ "$(field Version)" == "$version" ]] || fail "Version is '$(field Version)', the project's is $version"
+[[ "$deb" == "build/glyphery_${version}_$(dpkg --print-architecture).deb" ]] || fail "unexpected file name $deb"
+[[ "$(field Architecture)" == "$(dpkg --print-architecture)" ]] || fail "Architecture is '$(field Architecture)'"
+[[ "$(field Maintainer)" == "$(cache_value GLYPHERY_PACKAGE_MAINTAINER)" ]] || fail "Maintainer is not the maintainer setting"
+[[ "$(field Homepage)" == "$(cache_value GLYPHERY_PACKAGE_HOMEPAGE)" ]] || fail "Homepage is not the homepage setting"
+description=$(field Description)
+[[ $(wc -l <<<"$description") -ge 3 && -n "$(head -n1 <<<"$description")" ]] \
+  || fail "Description needs a summary line and a long description"
+depends=$(field Depends)
+# Package names of the Depends field, one a line, without versions or alternatives.
+tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^[[:space:]]+//; s/[[:space:]]+$//' | sort -u >"$work/depends"
+for needed in fonts-noto-color-emoji fonts-noto-cjk xdg-utils libgtk-4-1 libwebkitgtk-6.0-4 libc6; do
+  grep -qx "$needed" "$work/depends" || fail "Depends lacks $needed: $depends"
+done
+ok "metadata of $deb (glyphery $version, $(wc -l <"$work/depends") dependencies)"
+
+# --- Files: the program, its desktop entry, metainfo and icons, and nothing else
+# (in particular not the reference services).
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$work/files"
+allowed='^\./usr/(bin/glyphery|share/applications/com\.quorvel\.glyphery\.desktop|share/metainfo/com\.quorvel\.glyphery\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/com\.quorvel\.glyphery\.png|share/icons/hicolor/scalable/apps/com\.quorvel\.glyphery\.svg)$'
+if grep -Ev "$allowed" "$work/files"; then fail "the package holds files it should not (above)"; fi
+for needed in ./usr/bin/glyphery ./usr/share/applications/com.quorvel.glyphery.desktop \
+  ./usr/share/metainfo/com.quorvel.glyphery.metainfo.xml \
+  ./usr/share/icons/hicolor/256x256/apps/com.quorvel.glyphery.png \
+  ./usr/share/icons/hicolor/scalable/apps/com.quorvel.glyphery.svg; do
+  grep -qxF "$needed" "$work/files" || fail "the package lacks $needed"
+done
+dpkg-deb -x "$deb" "$work/root"
+if grep -qaF "$repo" "$work/root/usr/bin/glyphery"; then fail "the packaged program names the build tree $repo"; fi
+ok "files: $(wc -l <"$work/files") files, none outside the program's own"
+
+# --- The shipped metainfo and desktop entry validate.
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.quorvel.glyphery.metainfo.xml" \
+  || fail "appstreamcli validate --no-net rejects the metainfo"
+grep -qF "<release version=\"$version\"" "$work/root/usr/share/metainfo/com.quorvel.glyphery.metainfo.xml" \
+  || fail "the metainfo does not name release $version"
+desktop-file-validate "$work/root/usr/share/applications/com.quorvel.glyphery.desktop" \
+  || fail "desktop-file-validate rejects the desktop entry"
+ok "metainfo and desktop entry are valid"
+
+# --- Install, run, remove: needs root.
+if [[ $(id -u) -ne 0 ]]; then
+  echo "test-package: SKIPPED installing, running and removing the package: needs root (run as root to include them)"
+  exit 0
+fi
+if dpkg-query -W -f='${Status}' glyphery 2>/dev/null | grep -q ' installed$'; then
+  fail "glyphery is already installed on this machine; this test installs and removes it, so remove it first (apt-get purge glyphery)"
+fi
+
+# What in /usr is named after the program before the install (other installs, say under /usr/local).
+snapshot() { find /usr -xdev -iname '*glyphery*' 2>/dev/null | sort; }
+snapshot >"$work/before"
+
+installed=1
+DEBIAN_FRONTEND=noninteractive timeout 900 apt-get install -y -q -o DPkg::Lock::Timeout=300 "./$deb" \
+  || fail "apt-get install ./$deb failed"
+dpkg-query -W -f='${Status}' glyphery | grep -q ' installed$' || fail "dpkg does not list glyphery as installed"
+[[ -x /usr/bin/glyphery ]] || fail "/usr/bin/glyphery is not there after the install"
+ok "installed with apt-get"
+
+# The installed program, run from outside the source tree, paints its first grid under Xvfb.
+screenshot=$repo/build/package-screenshot.png
+rm -f "$screenshot"
+(cd / && GLYPHERY_BINARY=/usr/bin/glyphery timeout 180 node "$repo/scripts/screenshot.mjs" "$screenshot") \
+  || fail "the installed /usr/bin/glyphery did not paint its first grid under Xvfb"
+[[ -s "$screenshot" ]] || fail "no screenshot of the installed program"
+ok "the installed program painted its first grid (build/package-screenshot.png)"
+
+DEBIAN_FRONTEND=noninteractive timeout 600 apt-get purge -y -q -o DPkg::Lock::Timeout=300 glyphery \
+  || fail "apt-get purge glyphery failed"
+installed=0
+if dpkg-query -W -f='${Status}' glyphery 2>/dev/null | grep -q ' installed$'; then fail "glyphery is still installed"; fi
+while read -r path; do
+  [[ ! -e "${path#.}" ]] || fail "${path#.} is left after removing the package"
+done <"$work/files"
+snapshot >"$work/after"
+diff "$work/before" "$work/after" || fail "paths named after the program are left in /usr (above)"
+ok "removed: nothing of the package is left in /usr"
