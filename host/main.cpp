@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <random>
 
 #include "core/app_description.h"
+#include "core/cancellable_runtime.h"
 #include "core/channel.h"
 #include "core/clipboard.h"
 #include "core/data_paths.h"
@@ -41,34 +43,42 @@ bool automation_requested() {
   return value && std::string_view(value) == "1";
 }
 
+// The navigation lock's new windows: the opener starts now and is waited for elsewhere, so the
+// window never waits for a browser that xdg-open keeps in the foreground.
+void open_in_browser_later(const std::string& url, glyphery::CancellableRuntime& opener_waits) {
+  auto started = glyphery::start_url_opener(url);
+  if (auto* child = std::get_if<pid_t>(&started)) {
+    opener_waits.spawn([pid = *child](const std::atomic<bool>& cancelled) { (void)glyphery::wait_url_opener(pid, cancelled); });
+  }
+}
+
 }  // namespace
 
 int main() {
   using namespace glyphery;
 
-  TaskRuntime runtime;
+  // Declared so that everything outlives what may still call it at exit: the poster outlives the
+  // threads that post to it, the store threads outlive the store service.
   auto poster = platform::make_main_thread_poster();
+  TaskRuntime store_threads;
+  CancellableRuntime downloads;
+  CancellableRuntime opener_waits;
   auto clipboard = platform::make_clipboard();
 
-  StoreService stores(program_data_folder(), runtime);
+  StoreService stores(program_data_folder(), store_threads);
 
   CommandTable all_services;
   register_clipboard_commands(all_services, *clipboard);
   register_store_commands(all_services, stores);
   CommandTable host_commands;
-  register_host_commands(host_commands, runtime, *poster);
+  register_host_commands(host_commands, HostCommandThreads{downloads, opener_waits, *poster});
 
+  bool late_jobs = false;
   StartupSteps<AppDescription> steps;
   steps.start_thread = posix_thread_starter();
   steps.build_description = [] { return build_app_description(embedded_assets()); };
   steps.run = [&](AppDescription& description) -> std::optional<std::string> {
-    CommandTable granted;
-    for (const auto& name : description.grant) {
-      if (const Handler* handler = all_services.find(name)) {
-        if (auto* sync = std::get_if<SyncHandler>(handler)) granted.add_sync(name, *sync);
-        else granted.add_async(name, std::get<AsyncHandler>(*handler));
-      }
-    }
+    const CommandTable granted = granted_services(all_services, description.grant);
     const std::string token = random_token();
     Channel channel(token, granted, host_commands);
     const std::filesystem::path data_dir =
@@ -82,10 +92,27 @@ int main() {
     if (const auto build_icons = executable_dir() / "icons"; std::filesystem::is_directory(build_icons))
       options.icon_search_dir = build_icons.string();
     options.automation = automation_requested();
-    options.open_in_browser = [](const std::string& url) { open_external_url(url); };
+    options.open_in_browser = [&opener_waits](const std::string& url) { open_in_browser_later(url, opener_waits); };
     auto outcome = platform::run_application(description, options);
-    stores.flush_all();  // the exit save, with whatever the interface had set
+
+    // The window is gone and nobody waits for answers any more: transfers and opener waits are
+    // cancelled, so a stalled server cannot keep the process; the exit save runs with whatever
+    // the interface had set (the store has threads of its own), then the cancelled jobs get a
+    // bounded time to return.
+    poster->close();
+    downloads.cancel();
+    opener_waits.cancel();
+    stores.flush_all();
+    const bool downloads_ended = downloads.shutdown();
+    const bool opener_waits_ended = opener_waits.shutdown();
+    late_jobs = !downloads_ended || !opener_waits_ended;
     return outcome;
   };
-  return run_startup(steps, std::cerr);
+  const int status = run_startup(steps, std::cerr);
+  if (late_jobs) {
+    // A job did not stop in time; it may still touch what the destructors would free.
+    std::cerr.flush();
+    std::_Exit(status);
+  }
+  return status;
 }

@@ -37,6 +37,20 @@ std::string encode_reply(const Outcome& outcome) {
   return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+CommandTable granted_services(const CommandTable& all, const std::set<std::string, std::less<>>& grant) {
+  CommandTable granted;
+  for (const auto& name : grant) {
+    if (const Handler* handler = all.find(name)) {
+      if (auto* sync = std::get_if<SyncHandler>(handler)) {
+        granted.add_sync(name, *sync);
+      } else {
+        granted.add_async(name, std::get<AsyncHandler>(*handler));
+      }
+    }
+  }
+  return granted;
+}
+
 const std::set<std::string, std::less<>>& refused_shell_services() {
   static const std::set<std::string, std::less<>> names = {
       "clipboard_read_image", "clipboard_write_image", "clipboard_write_html", "window_create",

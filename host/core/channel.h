@@ -25,6 +25,10 @@ std::variant<ChannelCall, std::string> decode_call(std::string_view raw);
 // The reply as the page script receives it.
 std::string encode_reply(const Outcome& outcome);
 
+// The services of `all` that `grant` names: what the interface may call. A granted name without
+// a service is left out.
+CommandTable granted_services(const CommandTable& all, const std::set<std::string, std::less<>>& grant);
+
 // Shell services that exist in the shell but stay outside the main window grant.
 const std::set<std::string, std::less<>>& refused_shell_services();
 

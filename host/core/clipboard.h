@@ -14,7 +14,8 @@ class ClipboardBackend {
   virtual void read_text(Reply reply) = 0;
 };
 
-// "clipboard_write_text" {text} and "clipboard_read_text" {}.
+// "clipboard_write_text" {text} and "clipboard_read_text" {}. A text holding a NUL character is
+// refused with "text_contains_nul" and the clipboard left as it was.
 void register_clipboard_commands(CommandTable& table, ClipboardBackend& clipboard);
 
 }  // namespace glyphery

@@ -2,6 +2,7 @@
 // the user's Downloads folder.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -33,7 +34,9 @@ std::vector<std::string> endpoint_download_hosts();
 DownloadSettings default_download_settings();
 
 // Succeeds with the full path of the saved file as text, or fails with one error text. The
-// Downloads folder is looked up only once the body has been fetched.
-Outcome download_https_file(std::string_view url, std::string_view filename, const DownloadSettings& settings);
+// Downloads folder is looked up only once the body has been fetched. Raising `cancelled` ends the
+// transfer early with "download_cancelled"; nothing is written then.
+Outcome download_https_file(std::string_view url, std::string_view filename, const DownloadSettings& settings,
+                            const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace glyphery

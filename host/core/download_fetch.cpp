@@ -47,11 +47,18 @@ size_t on_body(char* data, size_t item_size, size_t count, void* user) {
   return size;
 }
 
+// libcurl calls this during every phase (resolving, connecting, TLS, waiting, reading); a
+// non-zero answer aborts the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 std::string status_error(long status) { return "http_" + std::to_string(status); }
 
 }  // namespace
 
 FetchResult fetch_https(const CurlUrlHandle& url, const FetchLimits& limits) {
+  if (limits.cancelled && limits.cancelled->load()) return {"download_cancelled", {}};
   ensure_curl_initialised();
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) return {curl_easy_strerror(CURLE_FAILED_INIT), {}};
@@ -77,10 +84,16 @@ FetchResult fetch_https(const CurlUrlHandle& url, const FetchLimits& limits) {
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count()));
   if (limits.ca_file) curl_easy_setopt(e, CURLOPT_CAINFO, limits.ca_file->c_str());
+  if (limits.cancelled) {
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, limits.cancelled);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  }
 
   const CURLcode result = curl_easy_perform(e);
   if (transfer.rejected_status != 0) return {status_error(transfer.rejected_status), {}};
   if (transfer.too_large) return {"response_too_large", {}};
+  if (result == CURLE_ABORTED_BY_CALLBACK) return {"download_cancelled", {}};
   if (result != CURLE_OK) {
     return {error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(result)), {}};
   }

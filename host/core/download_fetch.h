@@ -1,6 +1,7 @@
 // One HTTPS GET with libcurl, its own easy handle each time, the body kept in memory.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -16,6 +17,9 @@ struct FetchLimits {
   // A transfer that moves no byte for this long is dropped, so a stalled server cannot hold a
   // worker thread for ever.
   std::chrono::seconds stall_timeout{60};
+  // When set and raised, the transfer ends at libcurl's next progress check (about once a
+  // second at the latest, whatever the network does) with "download_cancelled".
+  const std::atomic<bool>* cancelled = nullptr;
 };
 
 struct FetchResult {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -14,7 +16,7 @@ bool has_web_address_prefix(std::string_view url) {
   return url.starts_with("https://") || url.starts_with("http://");
 }
 
-Outcome open_external_url(std::string_view url, const std::string& opener) {
+std::variant<pid_t, Outcome> start_url_opener(std::string_view url, const std::string& opener) {
   if (!has_web_address_prefix(url)) return Outcome::failure("invalid_url");
   std::string address(url);
   if (address.find('\0') != std::string::npos) return Outcome::failure("invalid_url");
@@ -25,12 +27,28 @@ Outcome open_external_url(std::string_view url, const std::string& opener) {
   if (int failed = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
     return Outcome::failure(std::generic_category().message(failed));
   }
+  return child;
+}
+
+std::optional<Outcome> wait_url_opener(pid_t child, const std::atomic<bool>& cancelled) {
+  using namespace std::chrono_literals;
   int status = 0;
-  while (waitpid(child, &status, 0) == -1) {
-    if (errno != EINTR) return Outcome::failure(std::generic_category().message(errno));
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+    if (ended == -1 && errno != EINTR) return Outcome::failure(std::generic_category().message(errno));
+    if (cancelled.load()) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Outcome::success();
   return Outcome::failure("open_url_failed");
+}
+
+Outcome open_external_url(std::string_view url, const std::string& opener) {
+  auto started = start_url_opener(url, opener);
+  if (auto* failed = std::get_if<Outcome>(&started)) return std::move(*failed);
+  const std::atomic<bool> never{false};
+  return *wait_url_opener(std::get<pid_t>(started), never);
 }
 
 std::string windows_open_url_command_line(std::string_view url) {

@@ -1,8 +1,13 @@
 // The `open_external_url` command: hand a web address to the user's default browser.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "core/outcome.h"
 
@@ -16,6 +21,14 @@ bool has_web_address_prefix(std::string_view url);
 // succeeds with null; any other ending fails with "open_url_failed"; when it cannot be started or
 // waited for, the system's description of the error.
 Outcome open_external_url(std::string_view url, const std::string& opener = "xdg-open");
+
+// The two halves of `open_external_url`, so that the window's thread only starts the opener:
+// Debian's xdg-open may keep the browser in the foreground for as long as it runs.
+// Checks the prefix and starts the opener; the started process, or the failure outcome.
+std::variant<pid_t, Outcome> start_url_opener(std::string_view url, const std::string& opener = "xdg-open");
+// Waits for a started opener and yields its outcome; none when `cancelled` was raised first
+// (checked every few milliseconds; the opener is then left to run).
+std::optional<Outcome> wait_url_opener(pid_t child, const std::atomic<bool>& cancelled);
 
 // The Windows command line that opens `url` through cmd's "start":
 //   cmd.exe /d /e:ON /v:OFF /s /c "start "" "<url>""

@@ -41,31 +41,41 @@ Outcome guarded(Run run) {
 
 }  // namespace
 
-void register_host_commands(CommandTable& table, TaskRuntime& runtime, MainThreadPoster& poster,
-                            HostCommandSettings settings) {
-  table.add_sync("open_external_url", [opener = settings.url_opener](const Json& args) -> Outcome {
+void register_host_commands(CommandTable& table, HostCommandThreads threads, HostCommandSettings settings) {
+  table.add_async("open_external_url", [threads, opener = settings.url_opener](const Json& args, Reply reply) {
     StringArgument url = string_argument(args, "open_external_url", "url");
-    if (!url.value) return Outcome::failure(url.error);
-    return guarded([&] { return open_external_url(*url.value, opener); });
+    if (!url.value) return reply(Outcome::failure(url.error));
+    std::optional<pid_t> child;
+    Outcome failed = guarded([&] {
+      auto started = start_url_opener(*url.value, opener);
+      if (auto* outcome = std::get_if<Outcome>(&started)) return std::move(*outcome);
+      child = std::get<pid_t>(started);
+      return Outcome::success();
+    });
+    if (!child) return reply(std::move(failed));
+    threads.opener_waits.spawn([poster = &threads.poster, pid = *child, reply = std::move(reply)](
+                                   const std::atomic<bool>& cancelled) mutable {
+      std::optional<Outcome> outcome = wait_url_opener(pid, cancelled);
+      if (!outcome || cancelled.load()) return;  // the window has closed: nobody waits
+      poster->post([reply = std::move(reply), outcome = std::move(*outcome)]() mutable { reply(std::move(outcome)); });
+    });
   });
 
   auto download_settings = std::make_shared<const DownloadSettings>(std::move(settings.download));
-  table.add_async("download_https_file",
-                  [&runtime, &poster, download_settings](const Json& args, Reply reply) {
-                    StringArgument url = string_argument(args, "download_https_file", "url");
-                    if (!url.value) return reply(Outcome::failure(url.error));
-                    StringArgument filename = string_argument(args, "download_https_file", "filename");
-                    if (!filename.value) return reply(Outcome::failure(filename.error));
+  table.add_async("download_https_file", [threads, download_settings](const Json& args, Reply reply) {
+    StringArgument url = string_argument(args, "download_https_file", "url");
+    if (!url.value) return reply(Outcome::failure(url.error));
+    StringArgument filename = string_argument(args, "download_https_file", "filename");
+    if (!filename.value) return reply(Outcome::failure(filename.error));
 
-                    runtime.spawn([&poster, download_settings, url = std::move(*url.value),
-                                   filename = std::move(*filename.value), reply = std::move(reply)]() mutable {
-                      Outcome outcome =
-                          guarded([&] { return download_https_file(url, filename, *download_settings); });
-                      poster.post([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
-                        reply(std::move(outcome));
-                      });
-                    });
-                  });
+    threads.downloads.spawn([poster = &threads.poster, download_settings, url = std::move(*url.value),
+                             filename = std::move(*filename.value),
+                             reply = std::move(reply)](const std::atomic<bool>& cancelled) mutable {
+      Outcome outcome = guarded([&] { return download_https_file(url, filename, *download_settings, &cancelled); });
+      if (cancelled.load()) return;  // the window has closed: nobody waits
+      poster->post([reply = std::move(reply), outcome = std::move(outcome)]() mutable { reply(std::move(outcome)); });
+    });
+  });
 }
 
 }  // namespace glyphery

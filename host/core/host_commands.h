@@ -1,11 +1,12 @@
-// Registers the two host commands the page calls: "open_external_url" (answered at once, on the
-// dispatching thread) and "download_https_file" (run on the task runtime, answered on the main
-// thread).
+// Registers the two host commands the page calls. Both answer on the window's thread, through
+// the poster, and neither holds that thread: "open_external_url" starts the opener there and
+// waits for it to exit elsewhere; "download_https_file" runs wholly on the download threads.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "core/cancellable_runtime.h"
 #include "core/command_table.h"
 #include "core/download.h"
 #include "core/task_runtime.h"
@@ -17,8 +18,14 @@ struct HostCommandSettings {
   std::string url_opener = "xdg-open";  // program on PATH that opens an address
 };
 
-// `runtime` and `poster` must outlive every download started through `table`.
-void register_host_commands(CommandTable& table, TaskRuntime& runtime, MainThreadPoster& poster,
-                            HostCommandSettings settings = {});
+struct HostCommandThreads {
+  CancellableRuntime& downloads;     // the transfers, a few at once
+  CancellableRuntime& opener_waits;  // waits for the address opener to exit
+  MainThreadPoster& poster;          // the window's thread, where every reply is settled
+};
+
+// The runtimes and the poster must outlive `table`'s commands; once a runtime is cancelled, its
+// commands' replies are dropped instead of posted.
+void register_host_commands(CommandTable& table, HostCommandThreads threads, HostCommandSettings settings = {});
 
 }  // namespace glyphery

@@ -58,7 +58,16 @@ int run_startup_erased(const ThreadStarter& start_thread, const std::function<vo
         << '\n';
     return kFatalExitStatus;
   }
-  if (auto run_error = run()) {
+  // What the run step throws (a random source, a file-system call) is fatal too, not terminate().
+  std::optional<std::string> run_error;
+  try {
+    run_error = run();
+  } catch (const std::exception& e) {
+    run_error = e.what();
+  } catch (...) {
+    run_error = "unknown error";
+  }
+  if (run_error) {
     err << "running the application failed: " << *run_error << '\n';
     return kFatalExitStatus;
   }

@@ -101,13 +101,16 @@ class PosixFileSystem final : public StoreFileSystem {
   void remove_leftover_temps(const std::filesystem::path& file) override {
     std::error_code ec;
     const std::string prefix = temp_prefix(file);
+    const auto now = std::filesystem::file_time_type::clock::now();
     for (auto it = std::filesystem::directory_iterator(file.parent_path(), ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-          it->is_regular_file(ec)) {
-        ::unlink(it->path().c_str());
-      }
+      if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+      std::error_code entry_error;
+      if (!it->is_regular_file(entry_error)) continue;
+      const auto modified = std::filesystem::last_write_time(it->path(), entry_error);
+      if (entry_error || now - modified < kStaleTempAge) continue;
+      ::unlink(it->path().c_str());
     }
   }
 };

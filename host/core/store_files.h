@@ -3,6 +3,7 @@
 // run after a crash) sees the old content or the new one, never a torn or empty file.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,9 +40,13 @@ class StoreFileSystem {
   // Makes a finished rename in `folder` durable.
   virtual void sync_folder(const std::filesystem::path& folder) = 0;
   virtual bool exists(const std::filesystem::path& file) = 0;
-  // Removes temporary files that a killed writer of `file` left behind.
+  // Removes temporary files that a killed writer of `file` left behind: those untouched for
+  // `kStaleTempAge`. A younger one may belong to another running copy that is saving right now.
   virtual void remove_leftover_temps(const std::filesystem::path& file) = 0;
 };
+
+// A save holds its temporary file for milliseconds; one this old was left by a writer that died.
+inline constexpr std::chrono::seconds kStaleTempAge{60};
 
 // The machine's file system (POSIX calls).
 std::shared_ptr<StoreFileSystem> real_file_system();

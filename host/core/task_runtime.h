@@ -15,8 +15,11 @@ namespace glyphery {
 class MainThreadPoster {
  public:
   virtual ~MainThreadPoster() = default;
-  // Runs `fn` later on the thread that owns the window.
+  // Runs `fn` later on the thread that owns the window, never on the caller's thread.
   virtual void post(std::function<void()> fn) = 0;
+  // Called on the window's thread once the window is gone: work not yet run, and work posted
+  // later, is dropped instead of run.
+  virtual void close() {}
 };
 
 class TaskRuntime {

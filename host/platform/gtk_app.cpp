@@ -3,8 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "core/reload_budget.h"
 #include "platform/backend.h"
 #include "platform/gtk_rendering.h"
 #include "program_version.h"
@@ -15,12 +20,66 @@ namespace {
 
 constexpr const char* kChannelName = "glyphery";
 
+// Channel calls waiting for their answer. The WebKit objects are only touched on the main
+// thread: a service that answers from a worker posts the answer here by number.
+class PendingReplies {
+ public:
+  explicit PendingReplies(std::unique_ptr<MainThreadPoster> poster) : poster_(std::move(poster)) {}
+  ~PendingReplies() { close(); }
+
+  // Main thread. Keeps `reply` until its answer comes; the callback may be called on any thread.
+  std::function<void(std::string)> keep(WebKitScriptMessageReply* reply, JSCContext* context) {
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    const std::uint64_t id = next_id_++;
+    waiting_.emplace(id, Waiting{reply, context});
+    return [self = this, poster = poster_, id](std::string encoded) {
+      // Only the number and the text cross threads; `self` is used on the main thread, before close.
+      poster->post([self, id, encoded = std::move(encoded)] { self->answer(id, encoded); });
+    };
+  }
+
+  // Main thread, once the window is gone: late answers are dropped, the kept replies released.
+  void close() {
+    poster_->close();
+    for (auto& [id, waiting] : waiting_) release(waiting);
+    waiting_.clear();
+  }
+
+ private:
+  struct Waiting {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+
+  void answer(std::uint64_t id, const std::string& encoded) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) return;
+    JSCValue* value = jsc_value_new_string(it->second.context, encoded.c_str());
+    webkit_script_message_reply_return_value(it->second.reply, value);
+    g_object_unref(value);
+    release(it->second);
+    waiting_.erase(it);
+  }
+
+  static void release(Waiting& waiting) {
+    webkit_script_message_reply_unref(waiting.reply);
+    g_object_unref(waiting.context);
+  }
+
+  std::shared_ptr<MainThreadPoster> poster_;
+  std::map<std::uint64_t, Waiting> waiting_;
+  std::uint64_t next_id_ = 1;
+};
+
 struct App {
   const AppDescription* description = nullptr;
   const RunOptions* options = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* web_view = nullptr;
   std::string run_error;
+  std::unique_ptr<PendingReplies> replies;
+  ReloadBudget reloads;  // after the web process died
 };
 
 // Injected into the interface's top frame before any page script: window.glyphery.invoke.
@@ -73,33 +132,7 @@ gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
     raw = text ? text : "";
     g_free(text);
   }
-  webkit_script_message_reply_ref(reply);
-  JSCContext* context = jsc_value_get_context(value);
-  g_object_ref(context);
-  app->options->channel->handle(raw, from_origin, [reply, context](std::string encoded) {
-    // Services may answer from worker threads; the web view is only touched on the main loop.
-    struct Answer {
-      WebKitScriptMessageReply* reply;
-      JSCContext* context;
-      std::string encoded;
-    };
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* a = static_cast<Answer*>(data);
-          JSCValue* answer = jsc_value_new_string(a->context, a->encoded.c_str());
-          webkit_script_message_reply_return_value(a->reply, answer);
-          g_object_unref(answer);
-          return G_SOURCE_REMOVE;
-        },
-        new Answer{reply, context, std::move(encoded)},
-        [](gpointer data) {
-          auto* a = static_cast<Answer*>(data);
-          g_object_unref(a->context);
-          webkit_script_message_reply_unref(a->reply);
-          delete a;
-        });
-  });
+  app->options->channel->handle(raw, from_origin, app->replies->keep(reply, jsc_value_get_context(value)));
   return TRUE;
 }
 
@@ -166,6 +199,27 @@ void on_web_view_close(WebKitWebView*, gpointer data) {
   if (app->window) gtk_window_destroy(GTK_WINDOW(app->window));
 }
 
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const bool reload = app->reloads.allow(ReloadBudget::Clock::now());
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                         : "was terminated";
+  if (reload) {
+    std::cerr << "glyphery: the web process " << why << "; reloading the interface\n";
+    webkit_web_view_load_uri(view, kInterfaceRootUrl);
+    return;
+  }
+  std::cerr << "glyphery: the web process " << why << " " << app->reloads.recent_deaths()
+            << " times within a minute; the interface is not reloaded again\n";
+  if (!app->window) return;
+  GtkWidget* message = gtk_label_new("界面意外停止了多次。请关闭窗口后重新打开 Glyphery。");
+  gtk_label_set_wrap(GTK_LABEL(message), TRUE);
+  gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
+  gtk_widget_set_size_request(message, app->description->window.min_width, app->description->window.min_height);
+  gtk_window_set_child(GTK_WINDOW(app->window), message);  // the view is kept alive by our reference
+}
+
 WebKitWebView* create_web_view(App* app) {
   const RunOptions& options = *app->options;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -192,6 +246,7 @@ WebKitWebView* create_web_view(App* app) {
   g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), app);
   g_signal_connect(view, "create", G_CALLBACK(on_create_web_view), app);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), app);
   return view;
 }
 
@@ -227,6 +282,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   App app;
   app.description = &description;
   app.options = &options;
+  app.replies = std::make_unique<PendingReplies>(make_main_thread_poster());
 
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, kInterfaceScheme, serve_interface_request, &app, nullptr);
@@ -246,6 +302,8 @@ std::optional<std::string> run_application(const AppDescription& description, co
       gtk_application_new(description.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  // The window is gone: answers still on their way are dropped, here on the main thread.
+  app.replies->close();
   g_object_unref(application);
   if (app.web_view) g_object_unref(app.web_view);
   if (!app.run_error.empty()) return app.run_error;

@@ -87,6 +87,47 @@ TEST_F(ChannelTest, RefusesValuesNestedDeeperThan128Levels) {
   EXPECT_EQ(written, brackets);
 }
 
+TEST(GrantedServices, KeepsExactlyTheGrantedServicesThatExist) {
+  CommandTable all;
+  std::vector<std::string> ran;
+  for (const char* name : {"clipboard_write_text", "clipboard_write_html", "store_get", "fs_read_file"}) {
+    all.add_sync(name, [&ran, name](const Json&) {
+      ran.push_back(name);
+      return Outcome::success(name);
+    });
+  }
+  all.add_async("store_save", [&ran](const Json&, Reply reply) {
+    ran.push_back("store_save");
+    reply(Outcome::success());
+  });
+  const CommandTable granted = granted_services(all, main_window_grant());
+
+  for (const char* name : {"clipboard_write_html", "fs_read_file"}) EXPECT_EQ(granted.find(name), nullptr) << name;
+  // Granted but not provided: stays unknown rather than inventing a handler.
+  EXPECT_EQ(granted.find("clipboard_read_text"), nullptr);
+  for (const char* name : {"clipboard_write_text", "store_get", "store_save"}) {
+    const Handler* handler = granted.find(name);
+    ASSERT_NE(handler, nullptr) << name;
+    std::optional<Outcome> outcome;
+    CommandTable::call(*handler, Json::object(), [&](Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(outcome.has_value()) << name;
+    EXPECT_TRUE(outcome->ok) << name;
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"clipboard_write_text", "store_get", "store_save"}));
+  // Through a channel, a service outside the grant is refused like any unknown name.
+  CommandTable no_commands;
+  Channel channel("t", granted, no_commands);
+  std::string reply;
+  channel.handle(R"({"token":"t","name":"clipboard_write_html","args":{}})", true, [&](std::string r) { reply = r; });
+  EXPECT_EQ(Json::parse(reply), (Json{{"ok", false}, {"value", "command_not_granted: clipboard_write_html"}}));
+}
+
+TEST(GrantedServices, TheMainWindowGrantHoldsTheClipboardTextAndEveryStoreOperation) {
+  const auto& grant = main_window_grant();
+  EXPECT_EQ(grant.size(), 16u);
+  for (const auto& refused : refused_shell_services()) EXPECT_FALSE(grant.contains(refused)) << refused;
+}
+
 TEST(ChannelReply, ReplacesInvalidUtf8InsteadOfThrowing) {
   const std::string reply = encode_reply(Outcome::success(std::string("a\xff")));
   EXPECT_EQ(Json::parse(reply)["value"], "a\xEF\xBF\xBD");

@@ -343,11 +343,12 @@ class QueuedPoster : public MainThreadPoster {
 
 TEST_F(DownloadAbuseTest, TwentyDownloadsAtOnceThroughTheCommandTable) {
   QueuedPoster poster;
-  TaskRuntime runtime(4);
+  CancellableRuntime downloads(4);
+  CancellableRuntime opener_waits(1);
   CommandTable table;
   HostCommandSettings host;
   host.download = settings();
-  register_host_commands(table, runtime, poster, host);
+  register_host_commands(table, HostCommandThreads{downloads, opener_waits, poster}, host);
   const Handler* handler = table.find("download_https_file");
   ASSERT_NE(handler, nullptr);
 

@@ -74,7 +74,7 @@ class HostCommandsTest : public ::testing::Test {
       response.set_content("GIF", "image/gif");
     });
     server_.start();
-    register_host_commands(table_, runtime_, poster_, settings);
+    register_host_commands(table_, HostCommandThreads{downloads_runtime_, opener_waits_, poster_}, settings);
   }
 
   void call(const std::string& name, const Json& args, Captured& into) {
@@ -86,7 +86,8 @@ class HostCommandsTest : public ::testing::Test {
   TempDir downloads_;
   TlsTestServer server_;
   QueuedPoster poster_;
-  TaskRuntime runtime_{2};
+  CancellableRuntime downloads_runtime_{2};
+  CancellableRuntime opener_waits_{2};
   CommandTable table_;
 };
 
@@ -138,14 +139,16 @@ TEST_F(HostCommandsTest, BadArgumentsFailAtOnceNamingTheArgumentAndCommand) {
   EXPECT_EQ(poster_.pending(), 0u);
 }
 
-TEST_F(HostCommandsTest, OpenExternalUrlAnswersInsideTheDispatch) {
+TEST_F(HostCommandsTest, OpenExternalUrlAnswersThroughTheMainThreadOnceTheOpenerExits) {
   PrivatePath path;
   const auto record = path.folder() / "record.txt";
   path.add_recorder("xdg-open", record, 0);
 
   Captured opened;
   call("open_external_url", {{"url", "https://example.com/update?v=0.1.2&p=linux"}}, opened);
+  ASSERT_TRUE(poster_.run_one());
   ASSERT_TRUE(opened.outcome.has_value());
+  EXPECT_EQ(opened.thread, std::this_thread::get_id());
   EXPECT_TRUE(opened.outcome->ok) << opened.outcome->value;
   EXPECT_TRUE(opened.outcome->value.is_null());
   EXPECT_EQ(testing::read_lines(record),
@@ -153,7 +156,7 @@ TEST_F(HostCommandsTest, OpenExternalUrlAnswersInsideTheDispatch) {
 
   Captured refused;
   call("open_external_url", {{"url", "javascript:alert(1)"}}, refused);
-  ASSERT_TRUE(refused.outcome.has_value());
+  ASSERT_TRUE(refused.outcome.has_value());  // nothing started: answered at once
   EXPECT_EQ(refused.outcome->value, "invalid_url");
   EXPECT_EQ(poster_.pending(), 0u);
 }

@@ -60,6 +60,14 @@ TEST(Startup, EveryFatalPathEndsWith101AndAMessage) {
        {posix_thread_starter(), [] { return 1; },
         [](int&) { return std::optional<std::string>("no display could be opened"); }},
        "running the application failed: no display could be opened\n"},
+      // The run step throws: a random source or a data folder that fails.
+      {"run throws",
+       {posix_thread_starter(), [] { return 1; },
+        [](int&) -> std::optional<std::string> { throw std::runtime_error("random_device failed"); }},
+       "running the application failed: random_device failed\n"},
+      {"run throws a non-exception",
+       {posix_thread_starter(), [] { return 1; }, [](int&) -> std::optional<std::string> { throw 7; }},
+       "running the application failed: unknown error\n"},
   };
   for (auto& c : cases) {
     std::ostringstream err;

@@ -63,15 +63,20 @@ TEST(ReplaceFileAtomically, AFailedFinalRenamePutsTheKeptFileBack) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{"s.json"});
 }
 
-TEST(StoreFileSystem, RemovesOnlyItsOwnLeftoverTemporaryFiles) {
+TEST(StoreFileSystem, RemovesOnlyItsOwnStaleTemporaryFiles) {
   TempFolder folder;
   auto fs = real_file_system();
   const auto file = folder / "s.json";
-  write_bytes(folder / ".s.json.tmp-Ab3xYz", "torn");
-  write_bytes(folder / ".other.json.tmp-Ab3xYz", "someone else's");
+  const auto stale = std::filesystem::file_time_type::clock::now() - kStaleTempAge - std::chrono::seconds(1);
+  for (const char* name : {".s.json.tmp-Ab3xYz", ".other.json.tmp-Ab3xYz", ".s.json.tmp-long-name"}) {
+    write_bytes(folder / name, "torn");
+    std::filesystem::last_write_time(folder / name, stale);
+  }
+  write_bytes(folder / ".s.json.tmp-Fresh1", "another copy is saving");
   write_bytes(folder / "s.json", "{}");
   fs->remove_leftover_temps(file);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{".other.json.tmp-Ab3xYz", "s.json"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{".other.json.tmp-Ab3xYz", ".s.json.tmp-Fresh1",
+                                                      ".s.json.tmp-long-name", "s.json"}));
 }
 
 TEST(StoreFileSystem, ReadTellsMissingFromUnreadable) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "store_test_support.h"
 
 namespace glyphery {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::FaultyFileSystem;
 using testing::TempFolder;
 using testing::read_bytes;
@@ -142,9 +146,41 @@ TEST_F(StoreTest, ReloadReplacesMemoryWithTheFile) {
 
 TEST_F(StoreTest, OpeningClearsTemporaryFilesOfAKilledWriter) {
   write_bytes(folder / ".glyphery-store.json.tmp-q1w2e3", "{\"torn\": ");
+  std::filesystem::last_write_time(folder / ".glyphery-store.json.tmp-q1w2e3",
+                                   std::filesystem::file_time_type::clock::now() - kStaleTempAge - 1s);
   write_bytes(file, "{\"a\": 1}");
   auto store = open();
   EXPECT_EQ(store->get("a"), StoreValue(1));
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"glyphery-store.json"});
+}
+
+TEST_F(StoreTest, OpeningLeavesTheTemporaryFileOfASaveUnderWayAlone) {
+  // Two running copies over one folder: one saves in a loop while the other keeps opening the
+  // store. The opener must not delete the saver's temporary file between write and rename.
+  std::atomic<bool> done{false};
+  std::atomic<int> failed_saves{0}, saves{0};
+  std::string last_error;
+  auto disk = real_file_system();
+  std::thread saver([&] {
+    Store store(file, disk);
+    for (int i = 0; i < 300; ++i) {
+      store.set("i", i);
+      if (auto error = store.save()) {
+        if (failed_saves++ == 0) last_error = *error;
+      }
+      ++saves;
+    }
+    done = true;
+  });
+  int opens = 0;
+  while (!done) {
+    Store other(file, disk);
+    ++opens;
+  }
+  saver.join();
+  EXPECT_EQ(failed_saves.load(), 0) << "of " << saves << " saves while the other copy opened " << opens
+                                    << " times; first error: " << last_error;
+  EXPECT_EQ(open()->get("i"), StoreValue(299));
   EXPECT_EQ(folder.names(), std::vector<std::string>{"glyphery-store.json"});
 }
 

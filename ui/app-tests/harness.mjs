@@ -118,11 +118,33 @@ export function installFakeXdgOpen(profile) {
 }
 
 /**
+ * How the app's process ended, when the session was started with `watchExit`: the wrapper runs
+ * the app as its child and writes the status and the wall-clock time of the end.
+ * @param {AppProfile} profile
+ * @returns {{ status: number, endedAt: number } | undefined}
+ */
+export function appExit(profile) {
+  const file = join(profile.home, 'app-exit.json');
+  return existsSync(file) ? JSON.parse(readFileSync(file, 'utf8')) : undefined;
+}
+
+/**
+ * The app's process id, when the session was started with `watchExit`.
+ * @param {AppProfile} profile
+ * @returns {number | undefined}
+ */
+export function appPid(profile) {
+  const file = join(profile.home, 'app.pid');
+  return existsSync(file) ? Number(readFileSync(file, 'utf8').trim()) : undefined;
+}
+
+/**
  * @param {AppProfile} profile
  * @param {string} display
  * @param {Record<string, string>} extraEnv
+ * @param {boolean} watchExit
  */
-function writeWrapper(profile, display, extraEnv) {
+function writeWrapper(profile, display, extraEnv, watchExit) {
   const wrapper = join(profile.home, 'glyphery-wrapper.sh');
   /** @type {Record<string, string>} */
   const env = {
@@ -138,7 +160,16 @@ function writeWrapper(profile, display, extraEnv) {
   const exports = Object.entries(env)
     .map(([k, v]) => `export ${k}='${v.replace(/'/g, `'\\''`)}'`)
     .join('\n');
-  writeFileSync(wrapper, `#!/bin/sh\nunset WAYLAND_DISPLAY\n${exports}\nexec '${appBinary}' 2>>'${join(profile.home, 'app.log')}'\n`);
+  const log = join(profile.home, 'app.log');
+  const run = watchExit
+    ? // The shell stays the app's parent to see its status; it ignores the signals a driver may
+      // send it (set after the start, so the app keeps the default ones).
+      `'${appBinary}' 2>>'${log}' &\napp=$!\ntrap '' TERM INT HUP\necho $app > '${join(profile.home, 'app.pid')}'\n` +
+      `wait $app\nstatus=$?\nended=$(date +%s%3N)\n` +
+      `printf '{"status":%s,"endedAt":%s}' $status $ended > '${join(profile.home, 'app-exit.tmp')}'\n` +
+      `mv '${join(profile.home, 'app-exit.tmp')}' '${join(profile.home, 'app-exit.json')}'\nexit $status\n`
+    : `exec '${appBinary}' 2>>'${log}'\n`;
+  writeFileSync(wrapper, `#!/bin/sh\nunset WAYLAND_DISPLAY\n${exports}\n${run}`);
   chmodSync(wrapper, 0o755);
   return wrapper;
 }
@@ -159,9 +190,10 @@ export class AppSession {
    * @param {Display} display
    * @param {AppProfile} profile
    * @param {Record<string, string>} [extraEnv]
+   * @param {{ watchExit?: boolean }} [options] watchExit: record the app's exit (see appExit, appPid)
    * @returns {Promise<AppSession>}
    */
-  static async start(display, profile, extraEnv = {}) {
+  static async start(display, profile, extraEnv = {}, options = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
       stdio: 'ignore',
@@ -169,7 +201,7 @@ export class AppSession {
     });
     const base = `http://127.0.0.1:${port}`;
     await waitFor(async () => (await fetch(`${base}/status`)).ok, 10000);
-    const binary = writeWrapper(profile, display.display, extraEnv);
+    const binary = writeWrapper(profile, display.display, extraEnv, options.watchExit ?? false);
     const response = await fetch(`${base}/session`, {
       method: 'POST',
       headers: { 'content-type': 'application/json' },
@@ -267,6 +299,11 @@ export class AppSession {
   async screenshot(path) {
     const base64 = await this.command('GET', '/screenshot');
     writeFileSync(path, Buffer.from(base64, 'base64'));
+  }
+
+  /** Asks the window to close (WebDriver's Close Window, which reaches the web view's close request). */
+  async closeWindow() {
+    await fetch(`${this.base}/session/${this.id}/window`, { method: 'DELETE' });
   }
 
   /** Closes the window the way a user would, so the app shuts down normally. */

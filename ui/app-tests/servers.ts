@@ -76,3 +76,9 @@ export async function startTlsImageHost(routes: Record<string, Buffer>): Promise
     stop: () => new Promise((resolve) => server.close(() => resolve())),
   };
 }
+
+/** The address (host name and port) of the GIF image host this build was made with. */
+export function gifImageHostAddress(): { hostname: string; port: number } {
+  const url = new URL(endpoints.gifImageHost!);
+  return { hostname: url.hostname, port: Number(url.port) };
+}

@@ -45,6 +45,15 @@ describe('the real window', () => {
     expect(await app.invoke('clipboard_read_text', {})).toEqual({ ok: true, value: '来自 xclip 🎉' });
   });
 
+  it('never reports a clipboard write that a NUL character would cut', async () => {
+    const env = { ...process.env, DISPLAY: display.display };
+    const read = () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' });
+    expect(await app.invoke('clipboard_write_text', { text: '整段 text' })).toEqual({ ok: true, value: null });
+    expect(read()).toBe('整段 text');
+    expect(await app.invoke('clipboard_write_text', { text: 'a\u0000b' })).toEqual({ ok: false, value: 'text_contains_nul' });
+    expect(read()).toBe('整段 text');
+  });
+
   it('rejects names outside the grant, unknown names and malformed arguments', async () => {
     const cases: Array<[string, unknown, RegExp]> = [
       ['clipboard_read_image', {}, /^command_not_granted/],

@@ -193,6 +193,46 @@ describe('category list', () => {
     expect(await activeRailLabel(page)).toBe('😀笑脸');
     await page.context().close();
   });
+  it('keeps a jumped-to category marked until the jump has scrolled to its end, then follows scrolling again', async () => {
+    const page = await chromium.open();
+    await settle(page);
+    // The jump to the last category is a long smooth scroll that outlasts the 700 ms pause; it ends
+    // with the section's top at the list's top, where the scroll test alone would mark the category before.
+    const jump = await page.evaluate(async () => {
+      const list = document.querySelector<HTMLElement>('.emoji-list')!;
+      let lastScrollAt = performance.now();
+      list.addEventListener('scroll', () => (lastScrollAt = performance.now()), { passive: true });
+      const started = performance.now();
+      [...document.querySelectorAll<HTMLElement>('.category-rail button')].find((b) => b.textContent!.includes('旗帜'))!.click();
+      const offset = () => {
+        const section = list.querySelector<HTMLElement>('[data-group-id="flags"]')!;
+        return section.getBoundingClientRect().top - list.getBoundingClientRect().top;
+      };
+      // Arrived at the section (grids drawn on the way may shift it by a pixel or two), or long still.
+      await new Promise<void>((resolve) => {
+        const check = () => {
+          const quiet = performance.now() - lastScrollAt;
+          if ((Math.abs(offset()) <= 4 && quiet > 100) || (list.scrollTop > 0 && quiet > 2000)) resolve();
+          else setTimeout(check, 20);
+        };
+        check();
+      });
+      // Let the scroll's last events and the redraws they cause pass.
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return { elapsed: performance.now() - started, offset: Math.round(offset()) };
+    });
+    const elapsed = jump.elapsed;
+    expect(Math.abs(jump.offset)).toBeLessThanOrEqual(4);
+    expect(elapsed).toBeGreaterThan(700);
+    expect(await activeRailLabel(page)).toBe('🏳️旗帜');
+
+    const symbols = await sectionContentOffset(page, 'symbols');
+    await scrollListTo(page, symbols + 19);
+    await settle(page);
+    expect(await activeRailLabel(page)).toBe('❤️符号');
+    await page.context().close();
+  });
+
   it('renders grids that come into range after a visit to the settings page', async () => {
     const page = await chromium.open();
     await page.locator('.settings-fab').click();

@@ -177,10 +177,10 @@ describe('interface monkey test', () => {
         if (model.page !== 'emoji' || model.optimizerView || model.selected === null) return;
         if ((await clickNth('.detail-icon-actions .detail-icon-button', 1)) === null) return;
         model.toggleFavorite(model.selected);
-        const pressed = String(model.favorites.includes(model.selected));
+        const label = model.favorites.includes(model.selected) ? '取消收藏' : '收藏';
         await page.waitForFunction(
-          (p) => document.querySelectorAll('.detail-icon-actions .detail-icon-button')[1]?.getAttribute('aria-pressed') === p,
-          pressed,
+          (l) => document.querySelectorAll('.detail-icon-actions .detail-icon-button')[1]?.getAttribute('aria-label') === l,
+          label,
           { timeout: 3000 },
         );
       }],

@@ -185,6 +185,23 @@ describe('optimizer page', () => {
     expect($<HTMLTextAreaElement>('.optimizer-result-body')?.value).toBe('kept');
   });
 
+  it('shows the empty state, without "清空记录", when no stored entry can be shown', async () => {
+    const { store, storage } = mount({ storedHistory: [3, 'text', null, ['x']] as unknown as OptimizerHistoryEntry[] });
+    // The load publishes the stored list into the view as it is: entries are not examined.
+    await act(async () => {
+      await storage.loadOptimizerHistory();
+    });
+    expect(store.get().optimizerHistory).toHaveLength(4);
+    expect($('.optimizer-history-empty')?.textContent).toBe('暂无优化记录');
+    expect($('.optimizer-history-list')).toBeNull();
+    expect(button('清空记录')).toBeUndefined();
+
+    // One showable entry among them brings the list and its clear button back.
+    await act(() => store.set({ optimizerHistory: [...store.get().optimizerHistory, ...historyEntries(1)] }));
+    expect($$('.optimizer-history-item')).toHaveLength(1);
+    expect(button('清空记录')).toBeDefined();
+  });
+
   it('shows each entry\'s time, and "暂无" for an entry without createdAt', async () => {
     const { store } = mount();
     const withTime: OptimizerHistoryEntry = { id: '1', input: 'a', output: 'A', createdAt: new Date(2025, 0, 2, 13, 45).getTime() };

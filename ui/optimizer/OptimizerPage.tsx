@@ -61,19 +61,20 @@ function HistoryItem({ entry, operations }: { entry: OptimizerHistoryEntry; oper
 }
 
 function History({ entries, operations }: { entries: readonly OptimizerHistoryEntry[]; operations: OptimizerOperations }) {
-  // Stored entries arrive unexamined; anything that is not an object cannot be shown.
-  const shown = entries.filter((entry) => typeof entry === 'object' && entry !== null);
+  // Stored entries arrive unexamined; anything that is not an object cannot be shown, and a history
+  // with nothing showable is an empty one.
+  const shown = entries.filter((entry) => typeof entry === 'object' && entry !== null && !Array.isArray(entry));
   return (
     <div class="optimizer-history">
       <div class="optimizer-history-head">
         <strong>历史记录</strong>
-        {entries.length > 0 && (
+        {shown.length > 0 && (
           <button type="button" onClick={() => operations.clearHistory()}>
             清空记录
           </button>
         )}
       </div>
-      {entries.length > 0 ? (
+      {shown.length > 0 ? (
         <ul class="optimizer-history-list">
           {shown.map((entry, index) => (
             <HistoryItem key={entry.id ?? `#${index}`} entry={entry} operations={operations} />
@@ -98,6 +99,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
         <textarea
           value={state.optimizerInput}
           placeholder={INPUT_PLACEHOLDER}
+          aria-label="待优化的文案"
           onInput={(event) => store.set({ optimizerInput: textOf(event) })}
         />
       </div>
@@ -115,6 +117,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
           <textarea
             class="optimizer-result-body"
             value={state.optimizerOutput}
+            aria-label="优化结果"
             onInput={(event) => store.set({ optimizerOutput: textOf(event) })}
           />
         </div>

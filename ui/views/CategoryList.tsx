@@ -1,7 +1,7 @@
 // The category view's list: every section with its title row, grids drawn lazily as they come
 // within 700 px above or 900 px below the visible part, placeholders of the grid's height meanwhile.
 // The first paint waits only for what is in view; the band is filled once that frame is painted.
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
 import { countText } from './derived';
 import { useViewModel, useViewState } from './context';
 import { EmojiGrid } from './EmojiGrid';
@@ -9,10 +9,25 @@ import { registerElement } from './register';
 import { LAZY_MARGIN_ABOVE, LAZY_MARGIN_BELOW, sectionsInLazyBand } from './scroll-geometry';
 
 export function CategoryList() {
-  const { store, refs, actions, sections } = useViewModel();
+  const { store, refs, actions, sections, gridFocus } = useViewModel();
   const { renderedCategories } = useViewState();
   const listRef = useRef<HTMLDivElement>(null);
   const geometryCheck = useRef<() => void>(() => {});
+
+  // The keyboard moves through all nine categories; one still drawn as a placeholder is drawn first.
+  const run = useMemo(
+    () => ({
+      keys: sections.map((section) => section.key),
+      counts: sections.map((section) => section.count),
+      prepare: (key: string) => actions.markCategoriesRendered([key]),
+      entryKey: () => store.get().activeId,
+    }),
+    [sections],
+  );
+  useLayoutEffect(() => {
+    gridFocus.setRun(run);
+    return () => gridFocus.setRun(null);
+  }, [run]);
 
   // Attached while this list exists; a list built anew (after settings or the optimizer) attaches again.
   useLayoutEffect(() => {
@@ -23,6 +38,10 @@ export function CategoryList() {
       target.addEventListener(type, handler, { passive: true });
       detach.push(() => target.removeEventListener(type, handler));
     };
+
+    // A rail jump's scroll is over once the user takes the list over or its scrolling ends
+    // (where the engine reports that); until then its scroll events do not run the scroll test.
+    for (const type of ['wheel', 'touchstart', 'pointerdown', 'keydown', 'scrollend']) listen(list, type, actions.endJumpScroll);
 
     const measureWidth = () => store.set({ listWidth: list.clientWidth });
     measureWidth();
@@ -109,7 +128,13 @@ export function CategoryList() {
             <span>{countText(section.count)}</span>
           </div>
           {renderedCategories.has(section.key) ? (
-            <EmojiGrid records={section.records} onSelect={actions.selectEmoji} />
+            <EmojiGrid
+              records={section.records}
+              onSelect={actions.selectEmoji}
+              gridKey={section.key}
+              label={section.label}
+              focus={gridFocus}
+            />
           ) : (
             <div
               class="emoji-grid-placeholder"

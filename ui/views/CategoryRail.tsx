@@ -6,7 +6,7 @@ export function CategoryRail() {
   const { refs, actions, sections } = useViewModel();
   const { activeId } = useViewState();
   return (
-    <nav class="category-rail">
+    <nav class="category-rail" aria-label="表情分类">
       {sections.map((section) => (
         <button
           key={section.key}

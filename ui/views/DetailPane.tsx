@@ -11,6 +11,7 @@ import { MediaSections } from './media/MediaSections';
 function IconActions({ record, favorite }: { record: EmojiRecord; favorite: boolean }) {
   const actions = useViewActions();
   const { storage } = useViewModel();
+  // The label names the action, so it carries the state; a pressed state besides would contradict it.
   const heartLabel = favorite ? '取消收藏' : '收藏';
   return (
     <div class="detail-icon-actions">
@@ -28,7 +29,6 @@ function IconActions({ record, favorite }: { record: EmojiRecord; favorite: bool
         class="detail-icon-button"
         title={heartLabel}
         aria-label={heartLabel}
-        aria-pressed={favorite}
         onClick={() => void toggleFavorite(storage, record.hexcode)}
       >
         <HeartIcon size={18} filled={favorite} />

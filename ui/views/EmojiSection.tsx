@@ -1,19 +1,26 @@
 // The middle column: the optimizer page, a flat list (search, recent, favourites) or the category list.
-import { useMemo } from 'preact/hooks';
+import { useLayoutEffect, useMemo } from 'preact/hooks';
 import { CategoryList } from './CategoryList';
 import { useViewModel, useViewState } from './context';
 import { flatListFor, sectionHeadFor, type FlatViewKind, type ViewKind } from './derived';
 import { EmojiGrid } from './EmojiGrid';
 import { OptimizerPage } from './placeholders';
 
+/** The flat list's one grid, for keyboard focus. */
+export const FLAT_GRID_KEY = 'flat-list';
+
 function FlatList({ kind }: { kind: FlatViewKind }) {
-  const { catalogue, actions } = useViewModel();
+  const { catalogue, actions, gridFocus } = useViewModel();
   const { searchQuery, pinyinSearch, favorites, recentEmojis } = useViewState();
   const records = useMemo(
     () => flatListFor(kind, { searchQuery, pinyinSearch, favorites, recentEmojis }, catalogue),
     [kind, searchQuery, pinyinSearch, favorites, recentEmojis, catalogue],
   );
   const head = sectionHeadFor(kind, records.length);
+  useLayoutEffect(() => {
+    gridFocus.setRun({ keys: [FLAT_GRID_KEY], counts: [records.length] });
+    return () => gridFocus.setRun(null);
+  }, [records]);
   return (
     <>
       <div class="section-head">
@@ -22,7 +29,13 @@ function FlatList({ kind }: { kind: FlatViewKind }) {
       </div>
       {records.length > 0 ? (
         <div class="emoji-list emoji-list-simple">
-          <EmojiGrid records={records} onSelect={actions.selectEmoji} />
+          <EmojiGrid
+            records={records}
+            onSelect={actions.selectEmoji}
+            gridKey={FLAT_GRID_KEY}
+            label={head.title}
+            focus={gridFocus}
+          />
         </div>
       ) : (
         <div class="empty-state">{head.emptyText}</div>

@@ -6,6 +6,8 @@ import { deriveViewKind } from './derived';
 import { DetailPane } from './DetailPane';
 import { useDetailLifecycle } from './detail-lifecycle';
 import { EmojiSection } from './EmojiSection';
+import { startFocusKeeper } from './focus-keeper';
+import { startSearchShortcuts } from './keyboard-shortcuts';
 import { GearIcon } from './icons';
 import { SettingsPage } from './placeholders';
 import type { ViewState } from './state';
@@ -39,6 +41,18 @@ function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void 
   }, []);
 }
 
+/** "/" and Ctrl+F lead to the search box, and the focus never drops to the page's body. */
+function useKeyboardLifecycle(model: MainViewModel, root: { current: HTMLElement | null }): void {
+  useEffect(() => {
+    const stopShortcuts = startSearchShortcuts(model);
+    const stopKeeper = startFocusKeeper({ root: root.current!, store: model.store, refs: model.refs, gridFocus: model.gridFocus });
+    return () => {
+      stopShortcuts();
+      stopKeeper();
+    };
+  }, []);
+}
+
 /** The rail follows the scroll test, and the sideways tab strip centres the active tab. */
 function useActiveButtonInView({ refs }: MainViewModel, activeId: string): void {
   const first = useRef(true);
@@ -62,7 +76,9 @@ function SettingsFab() {
 
 export function MainView({ model }: { model: MainViewModel }) {
   const state = useStoreState(model);
+  const root = useRef<HTMLDivElement>(null);
   useMainViewLifecycle(model);
+  useKeyboardLifecycle(model, root);
   useDetailLifecycle(model);
   useActiveButtonInView(model, state.activeId);
   const kind = deriveViewKind(state);
@@ -71,23 +87,27 @@ export function MainView({ model }: { model: MainViewModel }) {
   return (
     <ModelContext.Provider value={model}>
       <StateContext.Provider value={state}>
-        <div class="app-shell" style={{ '--emoji-size': `${state.emojiSize}px` }}>
+        <div class="app-shell" ref={root} style={{ '--emoji-size': `${state.emojiSize}px` }}>
           <TopBar />
           {onEmojiPage ? (
-            <div class={kind === 'optimizer' ? 'content-grid content-grid-no-detail' : 'content-grid'}>
+            <main class={kind === 'optimizer' ? 'content-grid content-grid-no-detail' : 'content-grid'}>
               <CategoryRail />
               <EmojiSection kind={kind} />
               {kind !== 'optimizer' && <DetailPane />}
-            </div>
+            </main>
           ) : (
             <SettingsPage />
           )}
           {onEmojiPage && <SettingsFab />}
           {state.toastText !== '' && (
-            <div class="toast" role="status">
+            <div class="toast" aria-hidden="true">
               {state.toastText}
             </div>
           )}
+          {/* Always present, so that assistive technology announces each new toast text. */}
+          <div class="visually-hidden" role="status" aria-live="polite" aria-atomic="true">
+            {state.toastText}
+          </div>
         </div>
       </StateContext.Provider>
     </ModelContext.Provider>

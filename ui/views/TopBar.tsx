@@ -7,29 +7,54 @@ import type { FeatureTabId } from './state';
 import { registerElement } from './register';
 
 function SearchBox() {
-  const { store } = useViewModel();
+  const { store, refs, gridFocus } = useViewModel();
   const { searchQuery } = useViewState();
+  const clear = () => {
+    store.set({ searchQuery: '' });
+    // The clear button goes away with the text; the focus stays in the search box.
+    refs.searchInput?.focus();
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    // Keys that finish an input method's composition belong to it.
+    if (event.isComposing) return;
+    if (event.key === 'Escape' && store.get().searchQuery !== '') {
+      event.preventDefault();
+      store.set({ searchQuery: '' });
+    } else if (event.key === 'ArrowDown' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
+      if (gridFocus.focusFirstCell()) event.preventDefault();
+    }
+  };
   return (
-    <label class="search-box">
+    // Not a label: the clear button inside would become part of the text box's name.
+    <div
+      class="search-box"
+      role="search"
+      onMouseDown={(event) => {
+        // A press on the icon or the padding puts the caret in the text box, as a label would.
+        const target = event.target as Element;
+        if (target === refs.searchInput || target.closest('button')) return;
+        event.preventDefault();
+        refs.searchInput?.focus();
+      }}
+    >
       <SearchIcon size={18} />
       <input
         type="text"
+        ref={(element) => {
+          refs.searchInput = element;
+        }}
         value={searchQuery}
         placeholder="输入关键词搜索"
+        aria-label="搜索 emoji"
         onInput={(event) => store.set({ searchQuery: event.currentTarget.value })}
+        onKeyDown={onKeyDown}
       />
       {searchQuery !== '' && (
-        <button
-          type="button"
-          class="search-clear-button"
-          title="清空搜索"
-          aria-label="清空搜索"
-          onClick={() => store.set({ searchQuery: '' })}
-        >
+        <button type="button" class="search-clear-button" title="清空搜索" aria-label="清空搜索" onClick={clear}>
           <CrossIcon size={15} />
         </button>
       )}
-    </label>
+    </div>
   );
 }
 

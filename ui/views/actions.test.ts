@@ -139,9 +139,13 @@ describe('hidden tab fallback', () => {
 
 describe('feature tabs', () => {
   it('empties the search and takes the loaded list', async () => {
+    const loaded = ['1F33F', '1F600'];
     const { store, actions } = setup({
       state: { searchQuery: 'face' },
-      storage: { loadFavorites: async () => ['1F33F', '1F600'] },
+      storage: {
+        loadFavorites: async () => loaded,
+        currentValues: () => ({ favorites: loaded, recentEmojis: [], optimizerHistory: [], featureVisibility: { recent: true, favorites: true, optimizer: true }, pinyinSearch: true }),
+      },
     });
     await actions.openFeatureTab('favorites');
     expect(store.get()).toMatchObject({ activeId: 'favorites', searchQuery: '', favorites: ['1F33F', '1F600'] });
@@ -195,6 +199,8 @@ function fakeLayout(sectionOffsets: Record<string, number>) {
     scrollTop: 0,
     isConnected: true,
     clientWidth: 700,
+    clientHeight: 600,
+    scrollHeight: 3600,
     scrollTo: (options: ScrollToOptions) => scrolls.push(options),
   } as unknown as HTMLElement;
   const sections = new Map<string, HTMLElement>();
@@ -245,12 +251,52 @@ describe('scroll test and rail jump', () => {
     expect(store.get().renderedCategories.has('animals-nature')).toBe(true);
     expect(scrolls).toEqual([{ top: 2000, behavior: 'smooth' }]);
 
+    scrollTo(1500);
+    scrollTo(2000);
     vi.advanceTimersByTime(699);
     scrollTo(1500);
     expect(store.get().activeId).toBe('animals-nature');
     vi.advanceTimersByTime(1);
     scrollTo(1500);
     expect(store.get().activeId).toBe('people-body');
+  });
+
+  it.each([
+    ['arrives after the pause', () => {}],
+    ['is stopped by the list\'s end', (list: { scrollHeight: number }) => (list.scrollHeight = 2400)],
+  ])('keeps the jumped category until its scroll %s, whose last events it ignores', async (_case, shape) => {
+    const { store, actions, list, scrollTo } = withLayout();
+    shape(list as unknown as { scrollHeight: number });
+    await actions.jumpToCategory('animals-nature');
+    const stop = Math.min(2000, list.scrollHeight - list.clientHeight);
+    vi.advanceTimersByTime(1200);
+    scrollTo(stop - 400);
+    scrollTo(stop);
+    expect(store.get().activeId).toBe('animals-nature');
+    // Arrived: the next scroll is the user's again.
+    scrollTo(1019);
+    expect(store.get().activeId).toBe('people-body');
+  });
+
+  it('hands the scroll test back when the user takes over the list during the jump', async () => {
+    const { store, actions, scrollTo } = withLayout();
+    await actions.jumpToCategory('animals-nature');
+    vi.advanceTimersByTime(800);
+    scrollTo(1500);
+    expect(store.get().activeId).toBe('animals-nature');
+    actions.endJumpScroll();
+    scrollTo(1400);
+    expect(store.get().activeId).toBe('people-body');
+  });
+
+  it('a jump to where the list already stands does not wait for a scroll', async () => {
+    const { store, actions, scrollTo } = withLayout();
+    scrollTo(1000);
+    await actions.jumpToCategory('people-body');
+    expect(store.get().activeId).toBe('people-body');
+    vi.advanceTimersByTime(700);
+    scrollTo(20);
+    expect(store.get().activeId).toBe('smileys-emotion');
   });
 
   it('a rail jump without a list changes the state but does not scroll', async () => {

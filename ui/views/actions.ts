@@ -3,7 +3,8 @@ import type { CategoryEntry, EmojiRecord } from '../catalogue/types';
 import { copyText as copyWithFallback } from './clipboard';
 import { deriveViewKind, isSearchActive } from './derived';
 import { placeholderHeight as computePlaceholderHeight } from './placeholder';
-import { pageOffsetTop, pickActiveCategory } from './scroll-geometry';
+import { pageOffsetTop, pickActiveCategory, scrollStopFor } from './scroll-geometry';
+import type { StoredViewFields } from '../storage/types';
 import type { FeatureTabId, ViewRefs, ViewStore } from './state';
 import type { ViewStorage } from './storage-port';
 
@@ -23,6 +24,8 @@ export interface ViewActions {
   markActivity(): void;
   isIdle(): boolean;
   syncActiveFromScroll(): void;
+  /** The user took over the list (wheel, touch, pointer, keys) or its scrolling ended: a rail jump's scroll is over. */
+  endJumpScroll(): void;
   markCategoriesRendered(keys: readonly string[]): void;
   placeholderHeight(count: number): number;
   /** Cancels the toast timer and stops watching the state. */
@@ -92,16 +95,22 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     return copied;
   };
 
+  // The load publishes its own result through the storage layer's guard; this second set only
+  // makes sure the tab shows it, and must not put back a list that a later change replaced.
+  const showIfCurrent = <K extends keyof StoredViewFields>(field: K, value: StoredViewFields[K]) => {
+    if (storage.currentValues()[field] === value) store.set({ [field]: value });
+  };
+
   const loadTabList = async (id: FeatureTabId) => {
     switch (id) {
       case 'recent':
-        store.set({ recentEmojis: await storage.loadRecentEmojis() });
+        showIfCurrent('recentEmojis', await storage.loadRecentEmojis());
         break;
       case 'favorites':
-        store.set({ favorites: await storage.loadFavorites() });
+        showIfCurrent('favorites', await storage.loadFavorites());
         break;
       case 'emoji-optimizer':
-        store.set({ optimizerHistory: await storage.loadOptimizerHistory() });
+        showIfCurrent('optimizerHistory', await storage.loadOptimizerHistory());
         break;
     }
   };
@@ -134,6 +143,7 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
       const section = refs.sectionElements.get(key);
       if (!list || !section || !list.isConnected || !section.isConnected) return;
       const top = Math.max(pageOffsetTop(section) - pageOffsetTop(list), 0);
+      refs.jumpScrollTarget = Math.abs(scrollStopFor(list, top) - list.scrollTop) <= 1 ? null : top;
       list.scrollTo({ top, behavior: 'smooth' });
     },
 
@@ -165,7 +175,14 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     syncActiveFromScroll() {
       const state = store.get();
       const list = refs.listElement;
-      if (deriveViewKind(state) !== 'category' || !list || now() < refs.scrollSyncPausedUntil) return;
+      if (deriveViewKind(state) !== 'category' || !list) return;
+      // The jump's own scroll, up to its last event: that event leaves the section's top at the
+      // list's top, where the test would still pick the category before it.
+      if (refs.jumpScrollTarget !== null) {
+        if (Math.abs(list.scrollTop - scrollStopFor(list, refs.jumpScrollTarget)) <= 1) refs.jumpScrollTarget = null;
+        return;
+      }
+      if (now() < refs.scrollSyncPausedUntil) return;
       const candidate = pickActiveCategory(
         categoryKeys,
         (key) => {
@@ -176,6 +193,10 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
         state.activeId,
       );
       if (candidate !== state.activeId) store.set({ activeId: candidate });
+    },
+
+    endJumpScroll() {
+      refs.jumpScrollTarget = null;
     },
 
     markCategoriesRendered(keys) {

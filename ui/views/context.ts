@@ -4,6 +4,7 @@ import { useContext } from 'preact/hooks';
 import type { Catalogue } from '../catalogue/types';
 import type { ViewActions } from './actions';
 import type { CategorySection } from './derived';
+import type { GridFocus } from './grid-focus';
 import type { ViewRefs, ViewState, ViewStore } from './state';
 import type { ViewStorage } from './storage-port';
 
@@ -16,6 +17,8 @@ export interface MainViewModel {
   catalogue: Catalogue;
   /** The category sections, computed once. */
   sections: readonly CategorySection[];
+  /** Keyboard focus in the emoji grids. */
+  gridFocus: GridFocus;
 }
 
 export const ModelContext = createContext<MainViewModel | null>(null);

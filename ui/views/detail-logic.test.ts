@@ -55,7 +55,11 @@ describe('favourite toggle', () => {
   it('changes nothing when the list cannot be read', async () => {
     const committed: string[][] = [];
     const result = await toggleFavorite(
-      { loadFavorites: () => Promise.reject(new Error('store down')), commitFavorites: (list) => committed.push(list) },
+      {
+        loadFavorites: () => Promise.reject(new Error('store down')),
+        commitFavorites: (list) => committed.push(list),
+        currentValues: () => { throw new Error('not read'); },
+      },
       '1F600',
     );
     expect(result).toBeNull();

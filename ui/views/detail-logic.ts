@@ -20,20 +20,20 @@ export function toggledFavorites(list: readonly string[], hexcode: string): stri
 }
 
 /**
- * The heart: read the list (once per run), then commit the toggled list, which shows at once and
- * is written to the store. An unreadable list changes nothing.
+ * The heart: wait for the list to be read (once per run), then commit the toggled list, which shows
+ * at once and is written to the store. The toggle works on the list current when the wait ends, so
+ * clicks made during the first read each count. An unreadable list changes nothing.
  */
 export async function toggleFavorite(
-  storage: Pick<ViewStorage, 'loadFavorites' | 'commitFavorites'>,
+  storage: Pick<ViewStorage, 'loadFavorites' | 'commitFavorites' | 'currentValues'>,
   hexcode: string,
 ): Promise<string[] | null> {
-  let current: string[];
   try {
-    current = await storage.loadFavorites();
+    await storage.loadFavorites();
   } catch {
     return null;
   }
-  const next = toggledFavorites(current, hexcode);
+  const next = toggledFavorites(storage.currentValues().favorites, hexcode);
   storage.commitFavorites(next);
   return next;
 }

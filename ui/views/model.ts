@@ -3,6 +3,7 @@ import type { Catalogue } from '../catalogue/types';
 import { createViewActions } from './actions';
 import type { MainViewModel } from './context';
 import { buildCategorySections } from './derived';
+import { createGridFocus } from './grid-focus';
 import { createViewRefs, initialViewState, ViewStore } from './state';
 import type { ViewStorage } from './storage-port';
 
@@ -10,5 +11,6 @@ export function createMainViewModel(catalogue: Catalogue, storage: ViewStorage):
   const store = new ViewStore(initialViewState(storage.readSavedEmojiSize()));
   const refs = createViewRefs(Date.now(), typeof navigator === 'undefined' ? '' : navigator.userAgent);
   const actions = createViewActions({ store, refs, categories: catalogue.categories, storage });
-  return { store, refs, actions, storage, catalogue, sections: buildCategorySections(catalogue) };
+  const sections = buildCategorySections(catalogue);
+  return { store, refs, actions, storage, catalogue, sections, gridFocus: createGridFocus() };
 }

@@ -30,6 +30,12 @@ export function pickActiveCategory(
   return candidate;
 }
 
+/** Where a scroll towards `top` stops: the list cannot scroll past its end. */
+export function scrollStopFor(list: Pick<HTMLElement, 'scrollHeight' | 'clientHeight'>, top: number): number {
+  const end = list.scrollHeight - list.clientHeight;
+  return Number.isFinite(end) ? Math.min(top, Math.max(end, 0)) : top;
+}
+
 export const LAZY_MARGIN_ABOVE = 700;
 export const LAZY_MARGIN_BELOW = 900;
 

@@ -163,10 +163,17 @@ export class ViewStore {
 /** Values of the main view that are read and written without redrawing it. */
 export interface ViewRefs {
   listElement: HTMLElement | null;
+  /** The search box's text input while the emoji page shows. */
+  searchInput: HTMLInputElement | null;
   detailPaneElement: HTMLElement | null;
   sectionElements: Map<string, HTMLElement>;
   tabElements: Map<string, HTMLElement>;
   scrollSyncPausedUntil: number;
+  /**
+   * Where a rail jump's smooth scroll is heading, until it gets there or the user takes over the
+   * list; the scroll test waits for it as well as for the pause, since the scroll may outlast the pause.
+   */
+  jumpScrollTarget: number | null;
   lastActivityAt: number;
   platform: Platform;
 }
@@ -181,10 +188,12 @@ export function detectPlatform(userAgent: string): Platform {
 export function createViewRefs(now: number, userAgent: string): ViewRefs {
   return {
     listElement: null,
+    searchInput: null,
     detailPaneElement: null,
     sectionElements: new Map(),
     tabElements: new Map(),
     scrollSyncPausedUntil: 0,
+    jumpScrollTarget: null,
     lastActivityAt: now,
     platform: detectPlatform(userAgent),
   };

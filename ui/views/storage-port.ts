@@ -1,7 +1,7 @@
 // The storage operations the main view calls, as one replaceable object, so the view logic
 // can run against the real storage layer in the app and against a stand-in in tests.
 import type { FeatureFlag } from '../storage/storage';
-import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink } from '../storage/types';
+import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink, StoredViewFields } from '../storage/types';
 
 export interface ViewStorage {
   readSavedEmojiSize(): number;
@@ -10,6 +10,8 @@ export interface ViewStorage {
   loadOptimizerHistory(): Promise<OptimizerHistoryEntry[]>;
   loadFeatureVisibility(): Promise<FeatureVisibility>;
   loadPinyinSearch(): Promise<boolean>;
+  /** The values as the storage layer last set or loaded them: what a late result must not replace. */
+  currentValues(): StoredViewFields;
   /** Publishes the changed record into the view at once and writes it without waiting. */
   setFeatureVisible(flag: FeatureFlag, state: boolean): void;
   /** Publishes the new setting into the view at once and writes it without waiting. */
@@ -47,6 +49,7 @@ export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
     loadOptimizerHistory: async () => history,
     loadFeatureVisibility: async () => visibility,
     loadPinyinSearch: async () => pinyinSearch,
+    currentValues: () => ({ favorites, recentEmojis: recent, featureVisibility: visibility, optimizerHistory: history, pinyinSearch }),
     setFeatureVisible(flag, state) {
       visibility = { ...visibility, [flag]: state };
       sink?.publish('featureVisibility', visibility, current);

@@ -99,12 +99,17 @@ function GifResourceCard({ resource, record }: { resource: GifResource; record: 
   );
 }
 
+const GIF_HINT = 'GIF格式资源可直接发送微信当表情包';
+
 function GifResourceSection({ record }: { record: EmojiRecord }) {
   return (
     <section class="gif-resource-section">
-      <div class="gif-resource-heading" title="GIF格式资源可直接发送微信当表情包">
+      <div class="gif-resource-heading" title={GIF_HINT}>
         GIF资源
-        <InfoCircleIcon size={13} />
+        {/* The hint is reachable by the keyboard and read out, not only a pointer's tooltip. */}
+        <span class="gif-resource-hint" tabIndex={0} role="img" aria-label={GIF_HINT} data-hint={GIF_HINT}>
+          <InfoCircleIcon size={13} />
+        </span>
       </div>
       <div class="gif-resource-list">
         {GIF_RESOURCES.map((resource) => (

@@ -1,0 +1,102 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { AppSession, appExit, appPid, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
+
+// The web process dies (a crash, the OOM killer): the window loads the interface again and the
+// host's store is untouched.
+
+/** Process ids of the WebKitWebProcess descendants of `root`. */
+function webProcessesUnder(root: number): number[] {
+  const parentOf = new Map<number, number>();
+  const nameOf = new Map<number, string>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      nameOf.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parentOf.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const isUnder = (pid: number): boolean => {
+    for (let p = parentOf.get(pid); p !== undefined && p > 1; p = parentOf.get(p)) if (p === root) return true;
+    return false;
+  };
+  return [...nameOf].filter(([pid, name]) => name.startsWith('WebKitWebProces') && isUnder(pid)).map(([pid]) => pid);
+}
+
+const sections = (app: AppSession) => app.execute(`return document.querySelectorAll('.emoji-category-section').length`);
+
+// The web process's death also ends the WebDriver session (WebKit ties the automation session to
+// it), so after the kill the window is checked through the X server, the clipboard and the store.
+describe('when the web process dies', () => {
+  let display: Display;
+  let profile: AppProfile;
+  let app: AppSession;
+
+  beforeAll(async () => {
+    display = await startXvfb();
+    profile = makeProfile();
+    app = await AppSession.start(display, profile, {}, { watchExit: true });
+    await waitFor(async () => (await sections(app)) === 9, 20000);
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    // The driver no longer manages the app once its session ended with the web process.
+    const pid = profile && appPid(profile);
+    if (pid && !appExit(profile)) process.kill(pid, 'SIGTERM');
+    await waitFor(async () => !pid || appExit(profile), 10000).catch(() => undefined);
+    await display?.stop();
+  });
+
+  it('loads the interface again, copies and keeps the favourites', async () => {
+    const favorites = await app.executeAsync(`
+      const rid = await window.glyphery.invoke('store_load', { path: 'glyphery-store.json' });
+      await window.glyphery.invoke('store_set', { rid, key: 'favorites', value: ['1F44B', '2764-FE0F'] });
+      await window.glyphery.invoke('store_save', { rid });
+      return (await window.glyphery.invoke('store_get', { rid, key: 'favorites' }))[0];`);
+    expect(favorites).toEqual(['1F44B', '2764-FE0F']);
+    // Where the first cell (😀) of the freshly loaded interface is on the screen.
+    const cell = await app.execute(`const c = document.querySelector('.emoji-section .emoji-cell');
+      const r = c.getBoundingClientRect(); return [c.textContent, r.left + r.width / 2, r.top + r.height / 2]`);
+    expect(cell[0]).toBe('😀');
+    const rect = await app.windowRect();
+    const [x, y] = [Math.round(rect.x + cell[1]), Math.round(rect.y + cell[2])];
+
+    const pid = await waitFor(async () => appPid(profile));
+    const victims = await waitFor(async () => {
+      const found = webProcessesUnder(pid);
+      return found.length ? found : undefined;
+    });
+    const env = { ...process.env, DISPLAY: display.display };
+    execFileSync('sh', ['-c', 'printf before | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], { env });
+    for (const victim of victims) process.kill(victim, 'SIGKILL');
+
+    // A new web process serves the interface again: a real click on 😀 copies it.
+    await waitFor(async () => webProcessesUnder(pid).some((p) => !victims.includes(p)), 20000, 200);
+    const clipboard = () => {
+      try {
+        // An empty clipboard (while the page reloads) is an error for xclip; keep its words off the log.
+        return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8', timeout: 2000, stdio: ['ignore', 'pipe', 'ignore'] });
+      } catch {
+        return '';
+      }
+    };
+    await waitFor(async () => {
+      execFileSync('xdotool', ['mousemove', `${x}`, `${y}`, 'sleep', '0.1', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'], { env });
+      await new Promise((r) => setTimeout(r, 500));
+      return clipboard() === '😀';
+    }, 40000, 500);
+    expect(appExit(profile)).toBeUndefined();
+
+    // The interface's storage works again: the copy reaches the recent list in the store, and
+    // the favourites kept there are untouched.
+    await waitFor(async () => JSON.parse(readFileSync(profile.storeFile, 'utf8')).recentEmojis?.[0] === '1F600', 10000, 200);
+    expect(JSON.parse(readFileSync(profile.storeFile, 'utf8')).favorites).toEqual(['1F44B', '2764-FE0F']);
+    expect(readFileSync(`${profile.home}/app.log`, 'utf8')).toMatch(/web process .*reloading the interface/);
+  }, 120000);
+});
