@@ -1,13 +1,15 @@
 // Glyphery's benchmark: node bench/run.mjs [--pairs N] [--json file]
-// Start-up, catalogue, search, memory, size and store, each timing as a ratio against a
+// Start-up (cold and warm, against the blank page and the peer picker), catalogue, search,
+// detail pane, scrolling, memory, fonts, size and store, each timing as a ratio against a
 // reference measured alternately in the same run. Expects `make build` and the bench targets
-// (`make bench` does both). Prints one table; see bench/README.md for what each figure means.
+// (`make bench` does both). Prints one table and writes build/bench/results.json; see
+// bench/README.md for what each figure means.
 import { execFileSync } from 'node:child_process';
-import { chmodSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { fmtMiB, fmtMs, fmtRatio, median, pairedRatio } from './lib/stats.mjs';
+import { fmtMiB, fmtMs, fmtRatio, median, pairedRatio, quantile } from './lib/stats.mjs';
 import { realisticStore } from './lib/realistic-store.mjs';
 
 const benchDir = dirname(fileURLToPath(import.meta.url));
@@ -23,10 +25,25 @@ const jsonOut = option('--json', null);
 
 const APP = resolve(repoRoot, 'build', 'glyphery');
 const BLANK = join(buildDir, 'glyphery-blank');
+const PEER = join(buildDir, 'glyphery-peer');
+const resultsFile = resolve(repoRoot, 'build', 'bench', 'results.json');
+// Scrolling the category list: pixels per frame (a quick wheel or a dragged scroll bar).
+const SCROLL_STEP_PX = 240;
 const ORIGINAL = { stored: 251_604, served: 1_509_453 };
 // The last four are answered by pinyin search (on by default).
 const QUERIES = ['笑', 'smile', '1F600', ':joy:', 'thumbs up', '中国', '旗', 'facegrin', 'GRINNING', 'grinning_face', ':', 'xiao', 'xl', 'kaixin', 'aixin'];
-const GOALS = { startRatio: 1.15, catalogueMs: 5, searchWorstMs: 16, memoryRatio: 1.2, storedBytes: 200 * 1024, servedBytes: 1024 * 1024 };
+const GOALS = {
+  startRatio: 1.1,
+  navigationRatio: 2.5,
+  peerRatio: 1.0,
+  catalogueMs: 5,
+  searchWorstMs: 16,
+  detailMs: 50,
+  frameMs: 16.7,
+  memoryRatio: 1.15,
+  storedBytes: 200 * 1024,
+  servedBytes: 1024 * 1024,
+};
 
 const scratch = mkdtempSync(join(os.tmpdir(), 'glyphery-bench-'));
 const log = (line) => process.stderr.write(`[bench] ${line}\n`);
@@ -35,11 +52,21 @@ const pass = (ok) => (ok ? 'met' : 'NOT met');
 // The harness execs GLYPHERY_BINARY; this launcher stamps pid and epoch time, then execs the
 // program chosen per launch, so both programs start the same way.
 const launcher = join(scratch, 'launcher.sh');
-writeFileSync(launcher, '#!/bin/sh\necho "$$ $(date +%s%N)" > "$GLYPHERY_BENCH_STAMP"\nexec "$GLYPHERY_BENCH_TARGET"\n');
+writeFileSync(
+  launcher,
+  [
+    '#!/bin/sh',
+    'echo "$$ $(date +%s%N)" > "$GLYPHERY_BENCH_STAMP"',
+    // The fontconfig count reads the standard output of the program and its web processes.
+    'if [ -n "$GLYPHERY_BENCH_STDOUT" ]; then exec "$GLYPHERY_BENCH_TARGET" >>"$GLYPHERY_BENCH_STDOUT"; fi',
+    'exec "$GLYPHERY_BENCH_TARGET"',
+    '',
+  ].join('\n'),
+);
 chmodSync(launcher, 0o755);
 process.env.GLYPHERY_BINARY = launcher;
 const app = await import('./lib/app.mjs');
-const { startXvfb } = await import('../ui/app-tests/harness.mjs');
+const { makeProfile, startXvfb } = await import('../ui/app-tests/harness.mjs');
 const { bundleCatalogueBench, measureCatalogue } = await import('./catalogue/run.mjs');
 
 function conditions() {
@@ -85,16 +112,47 @@ function measureStore() {
   return JSON.parse(out);
 }
 
-async function measureColdStarts(display) {
-  const runs = { app: [], blank: [] };
+/**
+ * Per round: a cold start of each program (ours, the blank page, the peer) with a fresh HOME,
+ * then a warm start of each with the HOME of its cold start, in that order, so every figure pairs
+ * samples taken next to each other. Ours and the blank page go through the whole cold-start run
+ * (memory, scrolling every category, detail clicks); the peer only to its first emoji. Ours
+ * scrolls through the categories in its warm start for the frame times.
+ */
+async function measureStarts(display) {
+  const runs = { app: [], blank: [], peer: [], appWarm: [], blankWarm: [], peerWarm: [] };
+  const describe = (run) => `first grid ${fmtMs(run.inPageMs)} ms in page, ${fmtMs(run.fromSpawnMs)} ms from spawn`;
   for (let i = 0; i < PAIRS; i++) {
+    const profiles = { app: makeProfile(), blank: makeProfile(), peer: makeProfile() };
     for (const [kind, binary] of [['app', APP], ['blank', BLANK]]) {
-      const run = await app.coldStart(display, binary, SETTLE_MS);
-      log(`start ${i + 1}/${PAIRS} ${kind}: first grid ${fmtMs(run.inPageMs)} ms in page, ${fmtMs(run.fromSpawnMs)} ms from spawn, ${fmtMiB(run.rssAfterScroll)} MiB (${run.processes.join(', ')})`);
+      const run = await app.coldStart(display, binary, SETTLE_MS, profiles[kind]);
+      const detail = run.detailMs.length ? `, detail ${run.detailMs.map(fmtMs).join(' ')} ms` : '';
+      log(`start ${i + 1}/${PAIRS} ${kind} cold: ${describe(run)}, ${fmtMiB(run.rssAfterScroll)} MiB (${run.processes.join(', ')})${detail}`);
       runs[kind].push(run);
     }
+    const peer = await app.launchOnce(display, PEER, profiles.peer);
+    log(`start ${i + 1}/${PAIRS} peer cold: ${describe(peer)}`);
+    runs.peer.push(peer);
+    const appWarm = await app.launchOnce(display, APP, profiles.app, (launch) => app.scrollFrameTimes(launch, SCROLL_STEP_PX));
+    log(`start ${i + 1}/${PAIRS} app warm: ${describe(appWarm)}, scrolled ${appWarm.gaps.length} frames over ${appWarm.titles} categories`);
+    runs.appWarm.push(appWarm);
+    for (const [kind, binary] of [['blank', BLANK], ['peer', PEER]]) {
+      const run = await app.launchOnce(display, binary, profiles[kind]);
+      log(`start ${i + 1}/${PAIRS} ${kind} warm: ${describe(run)}`);
+      runs[`${kind}Warm`].push(run);
+    }
+    for (const profile of Object.values(profiles)) rmSync(profile.home, { recursive: true, force: true });
   }
   return runs;
+}
+
+async function measureFonts(display) {
+  const fonts = {};
+  for (const [kind, binary] of [['app', APP], ['blank', BLANK]]) {
+    fonts[kind] = await app.fontconfigMatches(display, binary, 1000);
+    log(`fontconfig matches at start, ${kind}: ${fonts[kind]}`);
+  }
+  return fonts;
 }
 
 async function measureInWindows(display, benchCode) {
@@ -136,48 +194,107 @@ function buildRatio(result) {
   return pairedRatio(result.build.prepared.samplesMs.slice(1), result.build.raw.samplesMs.slice(1));
 }
 
-function table(r) {
+/**
+ * The table, and the machine-readable figures: id → { value, reference, ratio, goal, met }, where
+ * `ratio` is the median of the per-pair ratios when there is a paired reference, `goal` the
+ * bound on `ratio` (or on `value` when the goal is absolute) and null when none is set.
+ */
+function report(r) {
   const rows = [];
+  const figures = {};
   const row = (figure, value, reference, ratio, goal) => rows.push(`| ${figure} | ${value} | ${reference} | ${ratio} | ${goal} |`);
+  const record = (id, value, reference, ratio, goal, met) => {
+    figures[id] = { value, reference, ratio, goal, met };
+    return goal === null ? '' : `${pass(met)}`;
+  };
   const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+  const round = (x) => (x === null ? null : Math.round(x * 100) / 100);
 
-  const start = (pick) => pairedRatio(r.starts.app.map(pick), r.starts.blank.map(pick));
-  const inPage = start((s) => s.inPageMs);
-  const fromSpawn = start((s) => s.fromSpawnMs);
-  row('1 Start: navigation → first grid painted (ms)', fmtMs(inPage.a.median), fmtMs(inPage.b.median), fmtRatio(inPage.ratio), '');
-  row('1 Start: spawn → first grid painted, wall (ms)', fmtMs(fromSpawn.a.median), fmtMs(fromSpawn.b.median), fmtRatio(fromSpawn.ratio),
-    `≤ ${GOALS.startRatio}×: ${pass(fromSpawn.ratio.median <= GOALS.startRatio)}`);
+  const paired = (a, b, pick) => pairedRatio(a.map(pick), b.map(pick));
+  // A start figure against its reference, with its goal on the ratio.
+  const startRow = (id, label, a, b, pick, goal) => {
+    const m = paired(a, b, pick);
+    const met = goal === null ? null : m.ratio.median <= goal;
+    const verdict = record(id, round(m.a.median), round(m.b.median), round(m.ratio.median), goal, met);
+    row(label, fmtMs(m.a.median), fmtMs(m.b.median), fmtRatio(m.ratio), goal === null ? '' : `≤ ${goal}×: ${verdict}`);
+  };
+  const s = r.starts;
+  const inPage = (x) => x.inPageMs;
+  const fromSpawn = (x) => x.fromSpawnMs;
+  startRow('start_navigation', '1 Start, cold: navigation → first grid painted (ms)', s.app, s.blank, inPage, GOALS.navigationRatio);
+  startRow('start_spawn', '1 Start, cold: spawn → first grid painted, wall (ms)', s.app, s.blank, fromSpawn, GOALS.startRatio);
+  startRow('start_navigation_warm', '1 Start, warm: navigation → first grid painted (ms)', s.appWarm, s.blankWarm, inPage, GOALS.navigationRatio);
+  startRow('start_spawn_warm', '1 Start, warm: spawn → first grid painted, wall (ms)', s.appWarm, s.blankWarm, fromSpawn, GOALS.startRatio);
+  startRow('peer_first_emoji', '1 Start, cold, against the peer picker: navigation → first emoji painted (ms)', s.app, s.peer, inPage, GOALS.peerRatio);
+  startRow('peer_first_emoji_warm', '1 Start, warm, against the peer picker: navigation → first emoji painted (ms)', s.appWarm, s.peerWarm, inPage, GOALS.peerRatio);
+  startRow('peer_spawn', '1 Start, cold, against the peer picker: spawn → first emoji painted, wall (ms)', s.app, s.peer, fromSpawn, null);
+  startRow('peer_spawn_warm', '1 Start, warm, against the peer picker: spawn → first emoji painted, wall (ms)', s.appWarm, s.peerWarm, fromSpawn, null);
 
-  const startBuild = median(r.starts.app.map((s) => s.catalogueMs));
-  const worstStartBuild = Math.max(...r.starts.app.map((s) => s.catalogueMs));
+  const startBuild = median(s.app.map((x) => x.catalogueMs));
+  const worstStartBuild = Math.max(...s.app.map((x) => x.catalogueMs));
+  const catalogueMet = record('catalogue_build', round(startBuild), null, null, GOALS.catalogueMs, startBuild <= GOALS.catalogueMs);
   row('2 Catalogue: build at start in the web view (ms, median / worst)', `${fmtMs(startBuild)} / ${fmtMs(worstStartBuild)}`, '', '',
-    `≤ ${GOALS.catalogueMs} ms: ${pass(startBuild <= GOALS.catalogueMs)}`);
+    `≤ ${GOALS.catalogueMs} ms: ${catalogueMet}`);
   for (const [where, result] of [['web view', r.windows.catalogue], ['Chromium', r.catalogue.chromium], ['Node', r.catalogue.node]]) {
     const ratio = buildRatio(result);
     row(`2 Catalogue: prepared vs raw datasets, ${where} (ms, first build ${fmtMs(result.build.prepared.firstMs)} vs ${fmtMs(result.build.raw.firstMs)})`,
       fmtMs(ratio.a.median), fmtMs(ratio.b.median), fmtRatio(ratio.ratio), '');
   }
 
-  const allSearch = r.windows.search.flatMap((s) => s.samples);
-  for (const s of r.windows.search) {
-    row(`3 Search ${JSON.stringify(s.query)} → ${s.results} (ms, median / worst)`, `${fmtMs(s.a.median)} / ${fmtMs(s.a.max)}`,
-      `${fmtMs(s.b.median)} / ${fmtMs(s.b.max)}`, fmtRatio(s.ratio), s.missedFrames ? `${s.missedFrames} missed the frame` : '');
+  const allSearch = r.windows.search.flatMap((x) => x.samples);
+  for (const q of r.windows.search) {
+    row(`3 Search ${JSON.stringify(q.query)} → ${q.results} (ms, median / worst)`, `${fmtMs(q.a.median)} / ${fmtMs(q.a.max)}`,
+      `${fmtMs(q.b.median)} / ${fmtMs(q.b.max)}`, fmtRatio(q.ratio), q.missedFrames ? `${q.missedFrames} missed the frame` : '');
   }
   const worst = Math.max(...allSearch);
-  row('3 Search, all queries (ms, median / worst)', `${fmtMs(median(allSearch))} / ${fmtMs(worst)}`, '', '',
-    `worst ≤ ${GOALS.searchWorstMs} ms: ${pass(worst <= GOALS.searchWorstMs)}`);
+  const echoWorst = Math.max(...r.windows.search.map((q) => q.b.max));
+  const searchMet = record('search_worst', round(worst), round(echoWorst), round(worst / echoWorst), GOALS.searchWorstMs, worst <= GOALS.searchWorstMs);
+  row('3 Search, all queries (ms, median / worst)', `${fmtMs(median(allSearch))} / ${fmtMs(worst)}`, '', '', `worst ≤ ${GOALS.searchWorstMs} ms: ${searchMet}`);
 
-  for (const [label, pick] of [['peak', (s) => s.rssPeak], ['settled after start', (s) => s.rssAfterStart], ['settled after scrolling every category', (s) => s.rssAfterScroll]]) {
-    const m = start(pick);
-    row(`4 Memory, all processes, ${label} (MiB)`, fmtMiB(m.a.median), fmtMiB(m.b.median), fmtRatio(m.ratio),
-      `≤ ${GOALS.memoryRatio}×: ${pass(m.ratio.median <= GOALS.memoryRatio)}`);
+  // Click → detail pane painted: the first selection of each cold start, and the later ones.
+  const firstClicks = s.app.map((x) => x.detailMs[0]);
+  const laterClicks = s.app.flatMap((x) => x.detailMs.slice(1));
+  for (const [id, label, samples] of [['detail_first', 'first selection', firstClicks], ['detail_later', 'later selections', laterClicks]]) {
+    const m = median(samples);
+    const verdict = record(id, round(m), null, null, GOALS.detailMs, m <= GOALS.detailMs);
+    row(`3 Detail: click → pane painted, ${label} (ms, median / worst of ${samples.length})`, `${fmtMs(m)} / ${fmtMs(Math.max(...samples))}`, '', '',
+      `≤ ${GOALS.detailMs} ms: ${verdict}`);
   }
 
+  // Frame times while scrolling through all nine categories, every warm start's frames pooled.
+  const gaps = s.appWarm.flatMap((x) => x.gaps);
+  const titles = Math.min(...s.appWarm.map((x) => x.titles));
+  const p50 = quantile(gaps, 0.5);
+  const p95 = quantile(gaps, 0.95);
+  const frameWorst = Math.max(...gaps);
+  record('scroll_p50', round(p50), null, null, null, null);
+  const scrollMet = record('scroll_p95', round(p95), null, null, GOALS.frameMs, p95 <= GOALS.frameMs);
+  record('scroll_worst', round(frameWorst), null, null, null, null);
+  row(`3 Scroll through ${titles} categories, ${SCROLL_STEP_PX} px a frame: frame time (ms, p50 / p95 / worst of ${gaps.length})`,
+    `${fmtMs(p50)} / ${fmtMs(p95)} / ${fmtMs(frameWorst)}`, '', '', `p95 ≤ ${GOALS.frameMs} ms: ${scrollMet}`);
+
+  for (const [id, label, pick] of [
+    ['memory_peak', 'peak', (x) => x.rssPeak],
+    ['memory_settled', 'settled after start', (x) => x.rssAfterStart],
+    ['memory_scrolled', 'settled after scrolling every category', (x) => x.rssAfterScroll],
+  ]) {
+    const m = paired(s.app, s.blank, pick);
+    const met = m.ratio.median <= GOALS.memoryRatio;
+    const verdict = record(id, round(m.a.median / 1024), round(m.b.median / 1024), round(m.ratio.median), GOALS.memoryRatio, met);
+    row(`4 Memory, all processes, ${label} (MiB)`, fmtMiB(m.a.median), fmtMiB(m.b.median), fmtRatio(m.ratio), `≤ ${GOALS.memoryRatio}×: ${verdict}`);
+  }
+
+  const fc = r.fonts;
+  record('fontconfig_matches', fc.app, fc.blank, round(fc.app / fc.blank), null, null);
+  row('4 Fonts: fontconfig matches until first grid + 1 s (one launch each)', String(fc.app), String(fc.blank), `${(fc.app / fc.blank).toFixed(2)}×`, '');
+
   const size = r.size;
+  const storedMet = record('assets_compressed', size.stored, ORIGINAL.stored, round(size.stored / ORIGINAL.stored), GOALS.storedBytes, size.stored <= GOALS.storedBytes);
   row(`5 Size: embedded assets compressed (${size.files} files, bytes)`, `${size.stored} (${kib(size.stored)})`, String(ORIGINAL.stored),
-    `${(size.stored / ORIGINAL.stored).toFixed(2)}×`, `≤ 200 KB: ${pass(size.stored <= GOALS.storedBytes)}`);
+    `${(size.stored / ORIGINAL.stored).toFixed(2)}×`, `≤ 200 KB: ${storedMet}`);
+  const servedMet = record('assets_served', size.served, ORIGINAL.served, round(size.served / ORIGINAL.served), GOALS.servedBytes, size.served <= GOALS.servedBytes);
   row('5 Size: embedded assets served (bytes)', `${size.served} (${kib(size.served)})`, String(ORIGINAL.served),
-    `${(size.served / ORIGINAL.served).toFixed(2)}×`, `≤ 1.0 MB: ${pass(size.served <= GOALS.servedBytes)}`);
+    `${(size.served / ORIGINAL.served).toFixed(2)}×`, `≤ 1.0 MB: ${servedMet}`);
   row('5 Size: executable, stripped (bytes)', `${size.stripped} (${kib(size.stripped)})`, `${size.executable} unstripped`, '', '');
 
   const store = r.store;
@@ -189,11 +306,12 @@ function table(r) {
   row(`6 Store: burst of ${burst.copies} copies in the real window → writes / bytes`, `${burst.writes} / ${burst.writes * burst.bytes}`, '', '',
     `one write per pause: ${pass(burst.writes === 1)}`);
 
-  return [
+  const text = [
     '| Figure | Glyphery | Reference | Ratio, median (IQR) | Goal |',
     '|---|---:|---:|---:|---|',
     ...rows,
   ].join('\n');
+  return { text, figures };
 }
 
 async function main() {
@@ -209,17 +327,23 @@ async function main() {
   const display = await startXvfb(1600, 1000);
   let starts;
   let windows;
+  let fonts;
   try {
-    starts = await measureColdStarts(display);
+    starts = await measureStarts(display);
     windows = await measureInWindows(display, benchCode);
+    fonts = await measureFonts(display);
   } finally {
     await display.stop();
   }
-  const results = { conditions: { ...before, loadAfter: conditions().load, pairs: PAIRS, chromium: catalogue.version }, size, store, catalogue, starts, windows };
+  const results = { conditions: { ...before, loadAfter: conditions().load, pairs: PAIRS, chromium: catalogue.version }, size, store, catalogue, starts, windows, fonts };
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 2));
   const c = results.conditions;
+  const { text, figures } = report(results);
+  mkdirSync(dirname(resultsFile), { recursive: true });
+  writeFileSync(resultsFile, `${JSON.stringify(figures, null, 2)}\n`);
   console.log(`Glyphery benchmark — ${c.date}, ${c.cpu}, load ${c.load} → ${c.loadAfter}, WebKitGTK ${c.webkitgtk}, Chromium ${c.chromium}, Node ${c.node}, ${PAIRS} pairs, ${((Date.now() - began) / 1000).toFixed(0)} s\n`);
-  console.log(table(results));
+  console.log(text);
+  log(`figures written to ${resultsFile}`);
 }
 
 try {

@@ -6,11 +6,11 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake pkg-config git ca-certificates curl
-  libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
+  libgtk-4-dev libepoxy-dev libwebkitgtk-6.0-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libmicrohttpd-dev libcpp-httplib-dev
   nodejs npm
   xvfb xauth x11-utils xclip xdotool webkit2gtk-driver chromium
-  fonts-noto-color-emoji fonts-noto-cjk librsvg2-bin openssl
+  fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core librsvg2-bin openssl
   clang libclang-rt-14-dev
   appstream desktop-file-utils dpkg-dev
   g++-mingw-w64-x86-64-posix wine wine64 icoutils

@@ -11,6 +11,7 @@ const harness = await import('../../ui/app-tests/harness.mjs');
 const { AppSession, makeProfile, waitFor } = harness;
 
 const FIRST_GRID_MARK = 'glyphery:first-grid';
+const DETAIL_CLICKS = 6;
 
 function processGone(pid) {
   return !existsSync(`/proc/${pid}`);
@@ -21,8 +22,7 @@ function processGone(pid) {
  * epoch time and pid just before it execs the binary, which keeps that pid.
  */
 export class Launch {
-  static async start(display, binary, { seedStore = false } = {}) {
-    const profile = makeProfile();
+  static async start(display, binary, { seedStore = false, profile = makeProfile(), env = {} } = {}) {
     if (seedStore) {
       mkdirSync(join(profile.storeFile, '..'), { recursive: true });
       writeFileSync(profile.storeFile, JSON.stringify(realisticStore(), null, 2));
@@ -37,6 +37,7 @@ export class Launch {
       const session = await AppSession.start(display, profile, {
         GLYPHERY_BENCH_TARGET: binary,
         GLYPHERY_BENCH_STAMP: stamp,
+        ...env,
       });
       await session.command('POST', '/timeouts', { script: 180000 });
       const [stampPid, spawnNs] = readFileSync(stamp, 'utf8').trim().split(' ');
@@ -119,9 +120,10 @@ export class Launch {
 /**
  * One cold start: first grid, memory settled after start, after scrolling every category
  * (the blank page has none; it just idles as long), and the peak over the whole run.
+ * `profile` (a fresh HOME) is kept for the warm start that follows.
  */
-export async function coldStart(display, binary, settleMs) {
-  const launch = await Launch.start(display, binary);
+export async function coldStart(display, binary, settleMs, profile) {
+  const launch = await Launch.start(display, binary, { profile });
   try {
     const first = await launch.firstGrid();
     await sleep(settleMs);
@@ -131,13 +133,17 @@ export async function coldStart(display, binary, settleMs) {
     const scrolledFor = Date.now() - scrollStart;
     await sleep(settleMs);
     const afterScroll = launch.memory();
+    const rssPeak = launch.sampler.peak;
+    // The process's first selection and later ones; after the memory figures, which it would change.
+    const detailMs = cells ? await timeDetailClicks(launch, DETAIL_CLICKS, 300) : [];
     return {
+      detailMs,
       ...first,
       cells,
       scrolledFor,
       rssAfterStart: afterStart.rss,
       rssAfterScroll: afterScroll.rss,
-      rssPeak: launch.sampler.peak,
+      rssPeak,
       processes: afterScroll.names,
     };
   } finally {
@@ -254,4 +260,92 @@ export async function copyBurst(launch, copies, gapMs) {
   }
   const stored = JSON.parse(readFileSync(launch.profile.storeFile, 'utf8'));
   return { copies, writes, bytes: statSync(launch.profile.storeFile).size, recent: stored.recentEmojis?.length ?? 0 };
+}
+
+/**
+ * One launch to its first grid with the given HOME: a cold start with a fresh one, a warm start
+ * with that of an earlier launch (its caches: Mesa's shaders, WebKit's, fontconfig's, the peer's
+ * IndexedDB). `during(launch)` measures more in the same window before it closes.
+ */
+export async function launchOnce(display, binary, profile, during = async () => undefined) {
+  const launch = await Launch.start(display, binary, { profile });
+  try {
+    const first = await launch.firstGrid();
+    return { ...first, ...(await during(launch)) };
+  } finally {
+    await launch.close();
+  }
+}
+
+/**
+ * Fontconfig matches made until the first grid (and `settleMs` after): the program runs with
+ * FC_DEBUG=1, and the launcher sends the standard output of it and its web processes to a file.
+ * Each FcFontMatch or FcFontSort prints one "Match"/"Sort" pattern heading.
+ */
+export async function fontconfigMatches(display, binary, settleMs) {
+  const profile = makeProfile();
+  const output = join(profile.home, 'fontconfig.log');
+  const launch = await Launch.start(display, binary, { profile, env: { FC_DEBUG: '1', GLYPHERY_BENCH_STDOUT: output } });
+  try {
+    await launch.firstGrid();
+    await sleep(settleMs);
+  } finally {
+    await launch.close();
+  }
+  const lines = readFileSync(output, 'utf8').split('\n');
+  return lines.filter((line) => /^(Match|Sort) Pattern has/.test(line)).length;
+}
+
+/**
+ * Click → detail pane painted: a cell is clicked at the start of an animation frame, and the
+ * time runs to the end of the first frame whose pane shows that emoji (a message posted from the
+ * frame's callback runs after its style, layout and paint). `count` cells are clicked in turn,
+ * `gapMs` apart, further down the list each time; the first click is the first selection.
+ */
+export async function timeDetailClicks(launch, count, gapMs) {
+  return launch.session.executeAsync(
+    `${TIMED_FRAME}
+    const [count, gapMs] = args;
+    const cells = [...document.querySelectorAll('.emoji-list .emoji-cell')];
+    const shows = (cell) => () => document.querySelector('.detail-pane .detail-emoji')?.textContent === cell.textContent;
+    const times = [];
+    for (let i = 0; i < count; i++) {
+      const cell = cells[(i * 7 + 3) % cells.length];
+      const result = await timedFrame(() => cell.click(), shows(cell));
+      let ms = result.ms;
+      const start = performance.now() - ms;
+      for (let f = 0; !shows(cell)() && f < 600; f++) { await frame(); ms = performance.now() - start; }
+      times.push(ms);
+      await new Promise((r) => setTimeout(r, gapMs));
+    }
+    return times;`,
+    [count, gapMs],
+  );
+}
+
+/**
+ * Frame times while the category list scrolls through all nine categories: a fixed step per
+ * frame (a quick wheel or a dragged scroll bar), each frame's time the gap between consecutive
+ * animation frame callbacks.
+ */
+export async function scrollFrameTimes(launch, stepPx) {
+  return launch.session.executeAsync(
+    `const list = document.querySelector('.emoji-list');
+    list.scrollTo({ top: 0, behavior: 'instant' });
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    await frame();
+    const gaps = [];
+    let last = await frame();
+    for (let i = 0; i < 5000; i++) {
+      const before = list.scrollTop;
+      list.scrollTo({ top: before + args[0], behavior: 'instant' });
+      const now = await frame();
+      gaps.push(now - last);
+      last = now;
+      if (list.scrollTop === before) break;
+    }
+    const titles = document.querySelectorAll('.emoji-list .emoji-category-title').length;
+    return { gaps, titles, cells: document.querySelectorAll('.emoji-list .emoji-cell').length };`,
+    [stepPx],
+  );
 }

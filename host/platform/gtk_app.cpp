@@ -11,6 +11,7 @@
 
 #include "core/reload_budget.h"
 #include "platform/backend.h"
+#include "platform/gtk_rendering.h"
 #include "program_version.h"
 
 namespace glyphery::platform {
@@ -240,6 +241,7 @@ WebKitWebView* create_web_view(App* app) {
                                             options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(session);
   g_object_unref(content);
+  apply_rendering_choices(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), app);
   g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), app);
   g_signal_connect(view, "create", G_CALLBACK(on_create_web_view), app);

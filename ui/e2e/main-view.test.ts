@@ -122,6 +122,30 @@ describe('category list', () => {
     await page.context().close();
   });
 
+  it('paints only the sections in view until the first grid is on screen, the band right after', async () => {
+    // Grids in the tree at the first two frames that have the list (the interface's first-grid
+    // mark is set at the second), read from frame callbacks, before those frames paint.
+    const page = await chromium.open(undefined, async (p) => {
+      await p.addInitScript(() => {
+        const w = window as unknown as { gridsPerFrame: number[] };
+        w.gridsPerFrame = [];
+        const poll = () =>
+          requestAnimationFrame(() => {
+            const list = document.querySelector('.emoji-list');
+            if (list) w.gridsPerFrame.push(list.querySelectorAll('.emoji-grid').length);
+            if (w.gridsPerFrame.length < 2) poll();
+          });
+        poll();
+      });
+    });
+    await page.waitForFunction(() => (window as unknown as { gridsPerFrame: number[] }).gridsPerFrame.length === 2);
+    expect(await page.evaluate(() => (window as unknown as { gridsPerFrame: number[] }).gridsPerFrame)).toEqual([1, 1]);
+    await page.waitForFunction(() => document.querySelectorAll('.emoji-list .emoji-grid').length === 2);
+    const drawn = await readList(page);
+    expect(drawn.sections.filter((s) => s.rendered).map((s) => s.key)).toEqual(['smileys-emotion', 'people-body']);
+    await page.context().close();
+  });
+
   it('switches the active category 19 px after a section passes the list top in the wide layout', async () => {
     const page = await chromium.open();
     const frame = await page.evaluate(() => ({

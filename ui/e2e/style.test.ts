@@ -345,6 +345,21 @@ describe('type', () => {
     expect(await colouredPixels(page, selector, '😀')).toBeGreaterThan(100);
     await page.context().close();
   });
+
+  // The Linux host marks the document; the stacks then name only the installed families.
+  it('names only the installed families on a Linux host, emoji still in colour', async () => {
+    const page = await open(1120);
+    await page.evaluate(() => document.documentElement.classList.add('platform-linux'));
+    await settle(page);
+    const families = await page.evaluate(() =>
+      ['body', '.emoji-symbol', '.search-box input'].map((selector) => getComputedStyle(document.querySelector(selector)!).fontFamily),
+    );
+    expect(families[0]).toBe('"Glyphery Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
+    expect(families[1]).toBe('"Glyphery Noto Color Emoji", "Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
+    expect(families[2]).toBe(families[0]);
+    for (const { selector } of cases) expect(await colouredPixels(page, selector, '😀')).toBeGreaterThan(100);
+    await page.context().close();
+  });
 });
 
 describe('states', () => {
@@ -400,6 +415,18 @@ describe('states', () => {
       };
     });
     expect(title).toEqual({ pinned: 0, edges: 0, background: 'rgba(255, 255, 255, 0.96)', blur: 'blur(8px)' });
+    await page.context().close();
+  });
+
+  it('makes the pinned title more opaque where the host says blur is not drawn', async () => {
+    const page = await open(1120);
+    await page.evaluate(() => document.documentElement.classList.add('no-backdrop-blur'));
+    await settle(page);
+    const title = await page.evaluate(() => {
+      const style = getComputedStyle(document.querySelector('.emoji-category-title')!);
+      return { background: style.backgroundColor, blur: style.backdropFilter };
+    });
+    expect(title).toEqual({ background: 'rgba(255, 255, 255, 0.99)', blur: 'none' });
     await page.context().close();
   });
 });

@@ -1,5 +1,6 @@
 // The category view's list: every section with its title row, grids drawn lazily as they come
 // within 700 px above or 900 px below the visible part, placeholders of the grid's height meanwhile.
+// The first paint waits only for what is in view; the band is filled once that frame is painted.
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
 import { countText } from './derived';
 import { useViewModel, useViewState } from './context';
@@ -52,32 +53,55 @@ export function CategoryList() {
       listen(window, 'resize', measureWidth);
     }
 
-    const check = () => {
+    const check = (marginAbove = LAZY_MARGIN_ABOVE, marginBelow = LAZY_MARGIN_BELOW) => {
       const spans: [string, DOMRect][] = [];
       for (const [key, element] of refs.sectionElements) {
         if (list.contains(element)) spans.push([key, element.getBoundingClientRect()]);
       }
-      actions.markCategoriesRendered(sectionsInLazyBand(list.getBoundingClientRect(), spans));
+      actions.markCategoriesRendered(sectionsInLazyBand(list.getBoundingClientRect(), spans, marginAbove, marginBelow));
     };
-    geometryCheck.current = check;
+    // Until the band starts, only sections in view are drawn.
+    geometryCheck.current = () => check(0, 0);
 
-    if (typeof IntersectionObserver === 'function') {
-      const observer = new IntersectionObserver(
-        (entries) => {
-          const keys = entries
-            .filter((entry) => entry.isIntersecting)
-            .map((entry) => (entry.target as HTMLElement).dataset.groupId ?? '')
-            .filter((key) => key !== '');
-          actions.markCategoriesRendered(keys);
-        },
-        { root: list, rootMargin: `${LAZY_MARGIN_ABOVE}px 0px ${LAZY_MARGIN_BELOW}px 0px`, threshold: 0 },
-      );
-      for (const element of list.querySelectorAll('.emoji-category-section')) observer.observe(element);
-      detach.push(() => observer.disconnect());
-    } else {
-      listen(list, 'scroll', check);
-      listen(window, 'resize', check);
-    }
+    const watchBand = () => {
+      if (typeof IntersectionObserver === 'function') {
+        const observer = new IntersectionObserver(
+          (entries) => {
+            const keys = entries
+              .filter((entry) => entry.isIntersecting)
+              .map((entry) => (entry.target as HTMLElement).dataset.groupId ?? '')
+              .filter((key) => key !== '');
+            actions.markCategoriesRendered(keys);
+          },
+          { root: list, rootMargin: `${LAZY_MARGIN_ABOVE}px 0px ${LAZY_MARGIN_BELOW}px 0px`, threshold: 0 },
+        );
+        for (const element of list.querySelectorAll('.emoji-category-section')) observer.observe(element);
+        detach.push(() => observer.disconnect());
+      } else {
+        listen(list, 'scroll', () => check());
+        listen(window, 'resize', () => check());
+      }
+    };
+
+    // The band is out of view: drawing it before the first paint would only hold that paint back.
+    // It starts after the frame that paints the list (two frame callbacks, then a task).
+    let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        timer = setTimeout(() => {
+          timer = undefined;
+          geometryCheck.current = () => check();
+          watchBand();
+          check();
+        });
+      });
+    });
+    detach.push(() => {
+      if (frame) cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    });
 
     return () => {
       for (const undo of detach) undo();

@@ -44,13 +44,18 @@ export interface VerticalSpan {
   bottom: number;
 }
 
-/** Sections overlapping the list's visible band widened by 700 px above and 900 px below. */
+/**
+ * Sections overlapping the list's visible band widened by 700 px above and 900 px below (or by
+ * the margins given: none for what is in view).
+ */
 export function sectionsInLazyBand(
   list: VerticalSpan,
   sections: Iterable<[string, VerticalSpan]>,
+  marginAbove = LAZY_MARGIN_ABOVE,
+  marginBelow = LAZY_MARGIN_BELOW,
 ): string[] {
-  const bandTop = list.top - LAZY_MARGIN_ABOVE;
-  const bandBottom = list.bottom + LAZY_MARGIN_BELOW;
+  const bandTop = list.top - marginAbove;
+  const bandBottom = list.bottom + marginBelow;
   const keys: string[] = [];
   for (const [key, rect] of sections) {
     if (rect.bottom >= bandTop && rect.top <= bandBottom) keys.push(key);
