@@ -166,9 +166,17 @@ describe('category list', () => {
   });
 
   it('ignores scrolling for 700 ms after a rail jump, then follows it again', async () => {
-    const page = await chromium.open();
-    await settle(page);
-    const elapsed = await page.evaluate(async () => {
+    // The interruption must land inside the pause; a loaded machine can be slow enough to miss it,
+    // so such an attempt is made again on a fresh page rather than judged.
+    let page = await chromium.open();
+    let elapsed = Infinity;
+    for (let attempt = 0; attempt < 4 && elapsed >= 700; attempt++) {
+      if (attempt > 0) {
+        await page.context().close();
+        page = await chromium.open();
+      }
+      await settle(page);
+      elapsed = await page.evaluate(async () => {
       const frames = (n: number) =>
         new Promise<void>((resolve) => {
           const step = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
@@ -183,7 +191,8 @@ describe('category list', () => {
       document.querySelector<HTMLElement>('.emoji-list')!.scrollTo({ top: 40, behavior: 'instant' });
       await frames(2);
       return performance.now() - started;
-    });
+      });
+    }
     expect(elapsed).toBeLessThan(700);
     expect(await activeRailLabel(page)).toBe('👋人物');
 
