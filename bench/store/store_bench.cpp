@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/command_table.h"
-#include "core/store_commands.h"
-#include "core/store_files.h"
-#include "core/store_service.h"
-#include "core/task_runtime.h"
+#include "core/channel/command_table.h"
+#include "core/store/store_commands.h"
+#include "core/store/store_files.h"
+#include "core/store/store_service.h"
+#include "core/runtime/task_runtime.h"
 
 namespace fs = std::filesystem;
 using namespace glyphery;

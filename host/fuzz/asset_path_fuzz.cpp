@@ -10,7 +10,7 @@
 
 #include <brotli/encode.h>
 
-#include "core/asset_table.h"
+#include "core/assets/asset_table.h"
 #include "fuzz_check.h"
 
 namespace {

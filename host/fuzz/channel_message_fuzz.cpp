@@ -13,11 +13,11 @@
 #include <string_view>
 #include <thread>
 
-#include "core/channel.h"
-#include "core/store_commands.h"
-#include "core/store_format.h"
-#include "core/store_service.h"
-#include "core/task_runtime.h"
+#include "core/channel/channel.h"
+#include "core/store/store_commands.h"
+#include "core/store/store_format.h"
+#include "core/store/store_service.h"
+#include "core/runtime/task_runtime.h"
 #include "fuzz_check.h"
 #include "memory_file_system.h"
 

@@ -9,8 +9,8 @@
 
 #include <curl/curl.h>
 
-#include "core/download.h"
-#include "core/download_url.h"
+#include "core/downloads/download.h"
+#include "core/downloads/download_url.h"
 #include "fuzz_check.h"
 
 namespace {

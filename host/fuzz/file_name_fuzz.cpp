@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_name.h"
+#include "core/downloads/file_name.h"
 #include "fuzz_check.h"
 
 namespace {

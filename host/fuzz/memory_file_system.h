@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/store_files.h"
+#include "core/store/store_files.h"
 
 namespace glyphery::fuzzing {
 

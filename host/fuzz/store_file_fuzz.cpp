@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/store.h"
-#include "core/store_files.h"
-#include "core/store_format.h"
+#include "core/store/store.h"
+#include "core/store/store_files.h"
+#include "core/store/store_format.h"
 #include "fuzz_check.h"
 #include "memory_file_system.h"
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "core/app_description.h"
-#include "core/channel.h"
-#include "core/clipboard.h"
-#include "core/task_runtime.h"
+#include "core/shell/app_description.h"
+#include "core/channel/channel.h"
+#include "core/commands/clipboard.h"
+#include "core/runtime/task_runtime.h"
 
 namespace glyphery::platform {
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/reload_budget.h"
+#include "core/shell/reload_budget.h"
+#include "platform/gtk_origin.h"
 #include "platform/backend.h"
 #include "platform/gtk_rendering.h"
 #include "program_version.h"
@@ -125,7 +126,7 @@ gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
                             gpointer data) {
   auto* app = static_cast<App*>(data);
   const char* page_uri = app->web_view ? webkit_web_view_get_uri(app->web_view) : nullptr;
-  const bool from_origin = page_uri && is_interface_uri(page_uri);
+  const bool from_origin = page_uri && is_uri_of_origin(page_uri, kGtkInterfaceOrigin);
   std::string raw;
   if (jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
@@ -155,7 +156,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
   }
   // Frames may hold inert blank documents; nothing else but the interface loads.
-  if (is_interface_uri(uri) || uri == "about:blank" || uri == "about:srcdoc") return FALSE;
+  if (is_uri_of_origin(uri, kGtkInterfaceOrigin) || uri == "about:blank" || uri == "about:srcdoc") return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -175,7 +176,7 @@ GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction* action, gp
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !is_interface_uri(uri)) webkit_web_view_load_uri(view, kInterfaceRootUrl);
+  if (!uri || !is_uri_of_origin(uri, kGtkInterfaceOrigin)) webkit_web_view_load_uri(view, kGtkInterfaceRootUrl);
 }
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -207,7 +208,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
                                                                          : "was terminated";
   if (reload) {
     std::cerr << "glyphery: the web process " << why << "; reloading the interface\n";
-    webkit_web_view_load_uri(view, kInterfaceRootUrl);
+    webkit_web_view_load_uri(view, kGtkInterfaceRootUrl);
     return;
   }
   std::cerr << "glyphery: the web process " << why << " " << app->reloads.recent_deaths()
@@ -227,7 +228,7 @@ WebKitWebView* create_web_view(App* app) {
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
                    G_CALLBACK(on_channel_message), app);
   const std::string script_source = channel_script(options.channel_token);
-  const char* allow_list[] = {"glyphery://app/*", nullptr};
+  const char* allow_list[] = {kGtkInterfaceUrlPattern, nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
@@ -269,7 +270,7 @@ void on_activate(GtkApplication* application, gpointer data) {
   gtk_window_set_icon_name(GTK_WINDOW(app->window), app->description->icon_name.c_str());
   gtk_widget_set_size_request(GTK_WIDGET(app->web_view), window.min_width, window.min_height);
   gtk_window_set_child(GTK_WINDOW(app->window), GTK_WIDGET(app->web_view));
-  webkit_web_view_load_uri(app->web_view, kInterfaceRootUrl);
+  webkit_web_view_load_uri(app->web_view, kGtkInterfaceRootUrl);
   gtk_window_present(GTK_WINDOW(app->window));
   gtk_widget_grab_focus(GTK_WIDGET(app->web_view));
   if (app->options->on_first_window) app->options->on_first_window();
@@ -285,10 +286,10 @@ std::optional<std::string> run_application(const AppDescription& description, co
   app.replies = std::make_unique<PendingReplies>(make_main_thread_poster());
 
   WebKitWebContext* context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(context, kInterfaceScheme, serve_interface_request, &app, nullptr);
+  webkit_web_context_register_uri_scheme(context, kGtkInterfaceScheme, serve_interface_request, &app, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kInterfaceScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kInterfaceScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kGtkInterfaceScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kGtkInterfaceScheme);
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &app);

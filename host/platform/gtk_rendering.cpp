@@ -1,5 +1,6 @@
 #define G_LOG_DOMAIN "glyphery"
 
+#include "platform/gtk_origin.h"
 #include "platform/gtk_rendering.h"
 
 #include <epoxy/gl.h>
@@ -8,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/rendering_policy.h"
+#include "core/shell/rendering_policy.h"
 
 namespace glyphery::platform {
 
@@ -55,7 +56,7 @@ void apply_rendering_choices(WebKitWebView* view) {
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   const std::string script_source = document_classes_script(document_classes("platform-linux", policy));
-  const char* allow_list[] = {"glyphery://app/*", nullptr};
+  const char* allow_list[] = {kGtkInterfaceUrlPattern, nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/asset_table.h"
+#include "core/assets/asset_table.h"
 
 namespace glyphery {
 namespace {

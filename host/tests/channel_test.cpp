@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/app_description.h"
-#include "core/channel.h"
+#include "core/shell/app_description.h"
+#include "core/channel/channel.h"
 
 namespace glyphery {
 namespace {
@@ -133,13 +133,28 @@ TEST(ChannelReply, ReplacesInvalidUtf8InsteadOfThrowing) {
   EXPECT_EQ(Json::parse(reply)["value"], "a\xEF\xBF\xBD");
 }
 
-TEST(InterfaceOrigin, MatchesOnlyTheInterfaceOrigin) {
-  EXPECT_TRUE(is_interface_uri("glyphery://app/"));
-  EXPECT_TRUE(is_interface_uri("glyphery://app/index.html?x"));
-  EXPECT_FALSE(is_interface_uri("glyphery://app.evil/"));
-  EXPECT_FALSE(is_interface_uri("glyphery://apps/"));
-  EXPECT_FALSE(is_interface_uri("https://app/"));
-  EXPECT_FALSE(is_interface_uri("about:blank"));
+TEST(InterfaceOrigin, MatchesOnlyTheGivenOrigin) {
+  // Each backend serves the interface from its own origin: a custom scheme under WebKitGTK,
+  // http://glyphery.localhost under WebView2.
+  const struct {
+    const char* uri;
+    const char* origin;
+    bool matches;
+  } cases[] = {
+      {"glyphery://app/", "glyphery://app", true},
+      {"glyphery://app/index.html?x", "glyphery://app", true},
+      {"glyphery://app", "glyphery://app", true},
+      {"glyphery://app.evil/", "glyphery://app", false},
+      {"glyphery://apps/", "glyphery://app", false},
+      {"https://app/", "glyphery://app", false},
+      {"about:blank", "glyphery://app", false},
+      {"http://glyphery.localhost/", "http://glyphery.localhost", true},
+      {"http://glyphery.localhost/data/x.json", "http://glyphery.localhost", true},
+      {"http://glyphery.localhost.evil.example/", "http://glyphery.localhost", false},
+      {"http://glyphery.localhost:8080/", "http://glyphery.localhost", false},
+      {"https://glyphery.localhost/", "http://glyphery.localhost", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_uri_of_origin(c.uri, c.origin), c.matches) << c.uri << " vs " << c.origin;
 }
 
 TEST(MainWindowGrant, HoldsTheClipboardTextAndEveryStoreOperation) {

@@ -1,4 +1,4 @@
-#include "core/clipboard.h"
+#include "core/commands/clipboard.h"
 
 #include <gtest/gtest.h>
 

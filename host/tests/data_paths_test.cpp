@@ -1,4 +1,4 @@
-#include "core/data_paths.h"
+#include "core/store/data_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // that are too large or whose Content-Length lies, stalls, many downloads at once, and a
 // Downloads folder that cannot be made. Every failure has its exact text, leaves no file (nor a
 // temporary one) behind, and a refused huge body never costs much more memory than the limit.
-#include "core/download.h"
-#include "core/host_commands.h"
-#include "core/task_runtime.h"
+#include "core/downloads/download.h"
+#include "core/commands/host_commands.h"
+#include "core/runtime/task_runtime.h"
 
 #include <atomic>
 #include <chrono>

@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/cancellable_runtime.h"
-#include "core/host_commands.h"
-#include "core/store_commands.h"
+#include "core/runtime/cancellable_runtime.h"
+#include "core/commands/host_commands.h"
+#include "core/store/store_commands.h"
 #include "fake_program.h"
 #include "temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "core/download.h"
-#include "core/downloads_dir.h"
+#include "core/downloads/download.h"
+#include "core/downloads/downloads_dir.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "core/downloads_dir.h"
+#include "core/downloads/downloads_dir.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "core/external_url.h"
+#include "core/links/external_url.h"
 
 #include <algorithm>
 

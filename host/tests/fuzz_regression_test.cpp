@@ -1,8 +1,8 @@
 // Inputs the fuzz targets (host/fuzz) turned up, kept as plain tests so that they run with
 // every build.
-#include "core/json_nesting.h"
-#include "core/store.h"
-#include "core/store_format.h"
+#include "core/channel/json_nesting.h"
+#include "core/store/store.h"
+#include "core/store/store_format.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "core/host_commands.h"
+#include "core/commands/host_commands.h"
 
 #include <deque>
 #include <future>

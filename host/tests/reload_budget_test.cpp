@@ -1,4 +1,4 @@
-#include "core/reload_budget.h"
+#include "core/shell/reload_budget.h"
 
 #include <gtest/gtest.h>
 

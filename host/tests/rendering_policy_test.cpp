@@ -1,4 +1,4 @@
-#include "core/rendering_policy.h"
+#include "core/shell/rendering_policy.h"
 
 #include <gtest/gtest.h>
 

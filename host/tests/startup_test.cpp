@@ -3,8 +3,8 @@
 #include <sstream>
 #include <thread>
 
-#include "core/app_description.h"
-#include "core/startup.h"
+#include "core/shell/app_description.h"
+#include "core/runtime/startup.h"
 
 namespace glyphery {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/store_autosave.h"
+#include "core/store/store_autosave.h"
 
 #include <gtest/gtest.h>
 

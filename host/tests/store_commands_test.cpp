@@ -1,4 +1,4 @@
-#include "core/store_commands.h"
+#include "core/store/store_commands.h"
 
 #include <gtest/gtest.h>
 

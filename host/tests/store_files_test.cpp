@@ -1,4 +1,4 @@
-#include "core/store_files.h"
+#include "core/store/store_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/store_format.h"
+#include "core/store/store_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/store_service.h"
+#include "core/store/store_service.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store_files.h"
+#include "core/store/store_files.h"
 #include "temp_dir.h"
 
 namespace glyphery::testing {

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "core/store.h"
-#include "core/store_files.h"
-#include "core/store_format.h"
+#include "core/store/store.h"
+#include "core/store/store_files.h"
+#include "core/store/store_format.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <iostream>
 #include <random>
 
-#include "core/app_description.h"
-#include "core/cancellable_runtime.h"
-#include "core/channel.h"
-#include "core/clipboard.h"
-#include "core/data_paths.h"
-#include "core/external_url.h"
-#include "core/host_commands.h"
-#include "core/startup.h"
-#include "core/store_commands.h"
-#include "core/store_service.h"
-#include "core/task_runtime.h"
+#include "core/shell/app_description.h"
+#include "core/runtime/cancellable_runtime.h"
+#include "core/channel/channel.h"
+#include "core/commands/clipboard.h"
+#include "core/store/data_paths.h"
+#include "core/links/external_url.h"
+#include "core/commands/host_commands.h"
+#include "core/runtime/startup.h"
+#include "core/store/store_commands.h"
+#include "core/store/store_service.h"
+#include "core/runtime/task_runtime.h"
 #include "core/utf8_path.h"
 #include "platform/backend.h"
 

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/data_paths.h"
-#include "core/download_save.h"
-#include "core/downloads_dir.h"
-#include "core/store_files.h"
+#include "core/store/data_paths.h"
+#include "core/downloads/download_save.h"
+#include "core/downloads/downloads_dir.h"
+#include "core/store/store_files.h"
 #include "core/utf8_path.h"
 #include "platform/os_environment.h"
 #include "platform/os_files.h"

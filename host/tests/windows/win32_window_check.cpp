@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/app_description.h"
+#include "core/shell/app_description.h"
 #include "platform/backend.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"

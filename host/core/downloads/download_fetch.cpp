@@ -1,0 +1,106 @@
+#include "core/downloads/download_fetch.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace glyphery {
+namespace {
+
+void ensure_curl_initialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Transfer {
+  CURL* easy = nullptr;
+  std::size_t limit = 0;
+  std::string body;
+  long rejected_status = 0;  // set when a non-2xx response started to send its body
+  bool too_large = false;
+};
+
+bool is_success_status(long status) { return status >= 200 && status <= 299; }
+
+// Returning less than `size` makes libcurl end the transfer with CURLE_WRITE_ERROR.
+size_t on_body(char* data, size_t item_size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t size = item_size * count;
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (!is_success_status(status)) {
+    transfer.rejected_status = status;
+    return 0;
+  }
+  if (size > transfer.limit - transfer.body.size()) {
+    transfer.too_large = true;
+    return 0;
+  }
+  transfer.body.append(data, size);
+  return size;
+}
+
+// libcurl calls this during every phase (resolving, connecting, TLS, waiting, reading); a
+// non-zero answer aborts the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+std::string status_error(long status) { return "http_" + std::to_string(status); }
+
+}  // namespace
+
+FetchResult fetch_https(const CurlUrlHandle& url, const FetchLimits& limits) {
+  if (limits.cancelled && limits.cancelled->load()) return {"download_cancelled", {}};
+  ensure_curl_initialised();
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) return {curl_easy_strerror(CURLE_FAILED_INIT), {}};
+  std::unique_ptr<curl_slist, HeaderListDeleter> headers(curl_slist_append(nullptr, "Accept: */*"));
+
+  Transfer transfer;
+  transfer.easy = easy.get();
+  transfer.limit = limits.max_body_bytes;
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  CURL* e = easy.get();
+  curl_easy_setopt(e, CURLOPT_CURLU, url.get());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count()));
+  if (limits.ca_file) curl_easy_setopt(e, CURLOPT_CAINFO, limits.ca_file->c_str());
+  if (limits.cancelled) {
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, limits.cancelled);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  }
+
+  const CURLcode result = curl_easy_perform(e);
+  if (transfer.rejected_status != 0) return {status_error(transfer.rejected_status), {}};
+  if (transfer.too_large) return {"response_too_large", {}};
+  if (result == CURLE_ABORTED_BY_CALLBACK) return {"download_cancelled", {}};
+  if (result != CURLE_OK) {
+    return {error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(result)), {}};
+  }
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  if (!is_success_status(status)) return {status_error(status), {}};
+  return {std::nullopt, std::move(transfer.body)};
+}
+
+}  // namespace glyphery
