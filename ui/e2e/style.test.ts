@@ -474,8 +474,17 @@ describe('screenshots', () => {
     await page.waitForTimeout(900);
     // The copy button shows the toast at the top right, opposite the settings button.
     const paneShown = await page.locator('.detail-pane').isVisible();
-    await page.click(paneShown ? '.detail-icon-button' : '.emoji-cell');
-    await page.waitForSelector('.toast');
+    // The toast lives 1.6 s; on a loaded machine the click's round trip can outlast it, so the
+    // copy is repeated until the toast is caught on screen.
+    for (let attempt = 0; ; attempt++) {
+      await page.click(paneShown ? '.detail-icon-button' : '.emoji-cell');
+      try {
+        await page.waitForSelector('.toast', { timeout: 5000 });
+        break;
+      } catch (error) {
+        if (attempt === 4) throw error;
+      }
+    }
     await page.screenshot({ path: join(folder, `${name}-main.png`) });
     if (paneShown) {
       await page.evaluate(() => document.querySelector('.detail-pane')!.scrollTo({ top: 10_000 }));
