@@ -1,0 +1,57 @@
+#include "core/shell/host_services.h"
+
+#include <atomic>
+#include <random>
+#include <utility>
+#include <variant>
+
+#include "core/commands/host_commands.h"
+#include "core/links/external_url.h"
+#include "core/store/data_paths.h"
+#include "core/store/store_commands.h"
+
+namespace glyphery {
+
+namespace {
+
+std::string random_token() {
+  std::random_device device;
+  std::string token;
+  const char* digits = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) token += digits[device() % 16];
+  return token;
+}
+
+}  // namespace
+
+HostServices::HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique_ptr<ClipboardBackend> clipboard)
+    : poster_(std::move(poster)), clipboard_(std::move(clipboard)), stores_(program_data_folder(), store_threads_) {
+  register_clipboard_commands(all_services_, *clipboard_);
+  register_store_commands(all_services_, stores_);
+  register_host_commands(host_commands_, HostCommandThreads{downloads_, opener_waits_, *poster_});
+}
+
+const Channel& HostServices::open_channel(const std::set<std::string, std::less<>>& grant) {
+  granted_ = granted_services(all_services_, grant);
+  token_ = random_token();
+  return channel_.emplace(token_, granted_, host_commands_);
+}
+
+void HostServices::open_in_browser_later(const std::string& url) {
+  auto started = start_url_opener(url);
+  if (auto* child = std::get_if<os::ProcessId>(&started)) {
+    opener_waits_.spawn([id = *child](const std::atomic<bool>& cancelled) { (void)wait_url_opener(id, cancelled); });
+  }
+}
+
+bool HostServices::finish_after_window() {
+  poster_->close();
+  downloads_.cancel();
+  opener_waits_.cancel();
+  stores_.flush_all();
+  const bool downloads_ended = downloads_.shutdown();
+  const bool opener_waits_ended = opener_waits_.shutdown();
+  return downloads_ended && opener_waits_ended;
+}
+
+}  // namespace glyphery

@@ -1,0 +1,53 @@
+// The host's services as every backend's entry wires them: the clipboard and store services,
+// the host commands, the channel the window hands its calls to, and the order they stop in.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/channel/channel.h"
+#include "core/channel/command_table.h"
+#include "core/commands/clipboard.h"
+#include "core/runtime/cancellable_runtime.h"
+#include "core/runtime/task_runtime.h"
+#include "core/store/store_service.h"
+
+namespace glyphery {
+
+class HostServices {
+ public:
+  HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique_ptr<ClipboardBackend> clipboard);
+
+  // The channel for the window: the shell services `grant` names and the host commands, behind a
+  // fresh random token. Lives as long as these services.
+  const Channel& open_channel(const std::set<std::string, std::less<>>& grant);
+  const std::string& channel_token() const { return token_; }
+
+  // The navigation lock's new windows: the opener starts now and is waited for elsewhere, so the
+  // window never waits for a browser that the opener keeps in the foreground.
+  void open_in_browser_later(const std::string& url);
+
+  // Once the window is gone nobody waits for answers: transfers and opener waits are cancelled so
+  // a stalled server cannot keep the process, the exit save runs with whatever the interface had
+  // set, then the cancelled jobs get a bounded time to return. False when one did not.
+  bool finish_after_window();
+
+ private:
+  // Declared so that everything outlives what may still call it at exit: the poster outlives the
+  // threads that post to it, the store threads outlive the store service.
+  std::unique_ptr<MainThreadPoster> poster_;
+  TaskRuntime store_threads_;
+  CancellableRuntime downloads_;
+  CancellableRuntime opener_waits_;
+  std::unique_ptr<ClipboardBackend> clipboard_;
+  StoreService stores_;
+  CommandTable all_services_;
+  CommandTable host_commands_;
+  CommandTable granted_;
+  std::string token_;
+  std::optional<Channel> channel_;
+};
+
+}  // namespace glyphery
