@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "queued_poster.h"
 #include "temp_dir.h"
 #include "tls_test_server.h"
 
@@ -26,6 +27,7 @@ namespace glyphery {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::QueuedPoster;
 using testing::TempDir;
 using testing::ServerThread;
 using testing::TlsTestServer;
@@ -313,33 +315,6 @@ TEST_F(DownloadAbuseTest, DotNamesCannotWriteOutsideTheFolder) {
   EXPECT_EQ(entries_of(home_.path()), std::vector<std::string>{"Downloads"});
 }
 
-// Stands in for the window's thread: the test runs posted work itself.
-class QueuedPoster : public MainThreadPoster {
- public:
-  void post(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(fn));
-    }
-    posted_.notify_all();
-  }
-  bool run_one(std::chrono::seconds timeout) {
-    std::function<void()> fn;
-    {
-      std::unique_lock lock(mutex_);
-      if (!posted_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) return false;
-      fn = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    fn();
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> queue_;
-};
 
 TEST_F(DownloadAbuseTest, TwentyDownloadsAtOnceThroughTheCommandTable) {
   QueuedPoster poster;

@@ -20,6 +20,7 @@
 #include "core/runtime/cancellable_runtime.h"
 #include "core/commands/host_commands.h"
 #include "core/store/store_commands.h"
+#include "queued_poster.h"
 #include "fake_program.h"
 #include "temp_dir.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::QueuedPoster;
 using testing::PrivatePath;
 using testing::TempDir;
 
@@ -84,35 +86,6 @@ class SilentServer {
   std::thread thread_;
 };
 
-// Stands in for the window's thread: posted work waits until the test runs it.
-class QueuedPoster : public MainThreadPoster {
- public:
-  void post(std::function<void()> fn) override {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(fn));
-    posted_.notify_all();
-  }
-  bool run_one(Clock::duration limit) {
-    std::function<void()> fn;
-    {
-      std::unique_lock lock(mutex_);
-      if (!posted_.wait_for(lock, limit, [this] { return !queue_.empty(); })) return false;
-      fn = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    fn();
-    return true;
-  }
-  std::size_t pending() {
-    std::lock_guard lock(mutex_);
-    return queue_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> queue_;
-};
 
 // The host as main.cpp wires it: the store on its task runtime, downloads and opener waits on
 // runtimes of their own, replies through the window's poster.

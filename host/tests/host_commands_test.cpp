@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "queued_poster.h"
 #include "fake_program.h"
 #include "temp_dir.h"
 #include "tls_test_server.h"
@@ -14,42 +15,11 @@
 namespace glyphery {
 namespace {
 
+using testing::QueuedPoster;
 using testing::PrivatePath;
 using testing::TempDir;
 using testing::TlsTestServer;
 
-// Stands in for the window's thread: posted work waits until the test runs it.
-class QueuedPoster : public MainThreadPoster {
- public:
-  void post(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(fn));
-    }
-    posted_.notify_all();
-  }
-  // Waits for one posted function and runs it here.
-  bool run_one(std::chrono::seconds timeout = std::chrono::seconds(30)) {
-    std::function<void()> fn;
-    {
-      std::unique_lock lock(mutex_);
-      if (!posted_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) return false;
-      fn = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    fn();
-    return true;
-  }
-  std::size_t pending() {
-    std::lock_guard lock(mutex_);
-    return queue_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> queue_;
-};
 
 struct Captured {
   std::optional<Outcome> outcome;

@@ -46,7 +46,7 @@ describe('host channel under abuse', () => {
     profile = makeProfile();
     xdgLog = installFakeXdgOpen(profile);
     app = await AppSession.start(display, profile);
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+    await app.categoriesShown();
     const opened = await app.invoke('store_load', { path: 'abuse.json' });
     expect(opened.ok).toBe(true);
     rid = opened.value;

@@ -62,7 +62,7 @@ describe('features of the real window', () => {
 
   async function open(): Promise<AppSession> {
     const app = await AppSession.start(display, profile, { SSL_CERT_FILE: imageHost.caFile });
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-cell').length > 3`), 20000);
+    await app.cellsShown();
     return app;
   }
 

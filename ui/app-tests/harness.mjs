@@ -217,6 +217,16 @@ export class AppSession {
     return session;
   }
 
+  /** Resolves once the nine category sections exist: the interface has started. */
+  categoriesShown() {
+    return waitFor(() => this.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`));
+  }
+
+  /** Resolves once the first emoji cells are drawn. */
+  cellsShown() {
+    return waitFor(() => this.execute(`return document.querySelectorAll('.emoji-cell').length > 3`));
+  }
+
   /**
    * @param {string} method
    * @param {string} path

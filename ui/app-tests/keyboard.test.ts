@@ -21,7 +21,7 @@ describe('keyboard in the real window', () => {
     display = await startXvfb();
     env = { ...process.env, DISPLAY: display.display };
     app = await AppSession.start(display, makeProfile());
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+    await app.categoriesShown();
     // No window manager runs under Xvfb: give the window the keyboard focus directly.
     const window = await waitFor(async () => xdotool('search', '--onlyvisible', '--name', 'Glyphery').trim().split('\n')[0]);
     xdotool('windowfocus', '--sync', window);

@@ -9,7 +9,7 @@ describe('main view in the real window', () => {
   beforeAll(async () => {
     display = await startXvfb();
     app = await AppSession.start(display, makeProfile());
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+    await app.categoriesShown();
   });
 
   afterAll(async () => {

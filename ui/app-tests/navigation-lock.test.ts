@@ -54,7 +54,7 @@ describe('navigation lock of the real window', () => {
     const profile = makeProfile();
     xdgLog = installFakeXdgOpen(profile);
     app = await AppSession.start(display, profile);
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+    await app.categoriesShown();
     expect(() => execFileSync('xdotool', ['getmouselocation'], { env: { ...process.env, DISPLAY: display.display } })).not.toThrow();
   });
 
@@ -105,7 +105,7 @@ describe('navigation lock of the real window', () => {
       const now = await page();
       return now.href === 'glyphery://app/' && now.invoke === 'function' && now.marker === null;
     });
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+    await app.categoriesShown();
     expect(await app.invoke('clipboard_write_text', { text: 'back' })).toEqual({ ok: true, value: null });
   });
 

@@ -21,7 +21,7 @@ describe('an address opener that takes its time', () => {
     writeFileSync(script, `#!/bin/sh\necho "start $1" >> '${log}'\nsleep 5\necho "end $1" >> '${log}'\n`);
     chmodSync(script, 0o755);
     app = await AppSession.start(display, profile);
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+    await app.categoriesShown();
   });
 
   afterAll(async () => {

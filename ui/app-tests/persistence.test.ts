@@ -17,7 +17,7 @@ describe('what the user builds up survives a restart', () => {
 
   async function open(): Promise<AppSession> {
     const app = await AppSession.start(display, profile);
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-cell').length > 3`), 20000);
+    await app.cellsShown();
     return app;
   }
 

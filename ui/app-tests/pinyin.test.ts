@@ -57,7 +57,7 @@ describe('pinyin search in the real window', () => {
 
   async function open(): Promise<AppSession> {
     const app = await AppSession.start(display, profile);
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-cell').length > 3`), 20000);
+    await app.cellsShown();
     return app;
   }
 

@@ -8,7 +8,7 @@ describe('category rail in the real window', () => {
   beforeAll(async () => {
     display = await startXvfb();
     app = await AppSession.start(display, makeProfile());
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+    await app.categoriesShown();
   });
 
   afterAll(async () => {

@@ -19,7 +19,7 @@ describe('the real window in its three layouts', () => {
     mkdirSync(outDir, { recursive: true });
     display = await startXvfb();
     app = await AppSession.start(display, makeProfile());
-    await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-cell').length > 3`), 20000);
+    await app.cellsShown();
     await app.execute(`[...document.querySelectorAll('.emoji-cell')].find((c) => c.textContent === '👋')?.click()`);
   });
 

@@ -31,7 +31,7 @@ describe('closing the window', () => {
     const profile: AppProfile = makeProfile();
     const app = await AppSession.start(display, profile, {}, { watchExit: true });
     try {
-      await waitFor(() => app.execute(`return document.querySelectorAll('.emoji-category-section').length === 9`), 20000);
+      await app.categoriesShown();
       const { hostname, port } = gifImageHostAddress();
       await app.execute(
         `window.hung = [0, 1, 2].map((i) => window.glyphery.invoke('download_https_file',

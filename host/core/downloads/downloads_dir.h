@@ -17,8 +17,6 @@ using FileReader = std::function<std::optional<std::string>(const std::filesyste
 EnvLookup process_environment();
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
-bool is_valid_utf8(std::string_view text);
-
 // The XDG download directory. Nullopt (the folder is unavailable) when HOME is not set or is not
 // valid UTF-8. Otherwise, in this order: an absolute XDG_DOWNLOAD_DIR from the environment, the
 // XDG_DOWNLOAD_DIR line of "user-dirs.dirs" in the XDG config folder, or HOME joined with
