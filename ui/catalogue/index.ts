@@ -3,7 +3,7 @@
 // other category is made on its first use, or earlier through `prepareNextGroup` in idle time.
 
 import { assembleCatalogueByGroup, type CatalogueByGroup } from './assemble';
-import { decodePreparedGroup, ordersBeforeGroups, type PreparedTable } from './prepared-table';
+import { decodePreparedGroup, type PreparedTable } from './prepared-table';
 import { decodePinyinColumn } from './pinyin-column';
 import { PREPARED_TABLE } from './generated/prepared-table-data';
 
@@ -14,12 +14,11 @@ export { CATEGORY_TABLE, EXCLUDED_GROUP_KEYS, GROUP_NUMBER_BY_KEY, groups } from
 
 /** The catalogue from the table embedded at build time, its first category made. */
 export function buildCatalogue(table: PreparedTable = PREPARED_TABLE): CatalogueByGroup {
-  const before = ordersBeforeGroups(table);
   const catalogue = assembleCatalogueByGroup(
-    table.groups.map((prepared, i) => ({
+    table.groups.map((prepared) => ({
       group: prepared.group,
       count: prepared.count,
-      decode: () => decodePreparedGroup(prepared, before[i]!, table.toneNames),
+      decode: () => decodePreparedGroup(prepared, table.toneNames),
     })),
     decodePinyinColumn(table.pinyin),
   );

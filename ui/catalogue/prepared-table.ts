@@ -22,6 +22,8 @@ import type { PinyinColumn } from './pinyin-column';
 export interface PreparedGroup {
   group: number;
   count: number;
+  /** The `order` of the record just before the category (0 for the first category). */
+  orderBefore: number;
   texts: string;
   shape: number[];
   skins: string;
@@ -114,7 +116,7 @@ export function encodePreparedTable(
   for (const record of records) {
     let current = prepared[prepared.length - 1];
     if (!current || current.group !== record.group) {
-      current = { group: record.group, count: 0, texts: '', shape: [], skins: '' };
+      current = { group: record.group, count: 0, orderBefore: previousOrder, texts: '', shape: [], skins: '' };
       prepared.push(current);
     }
     current.count += 1;
@@ -165,11 +167,8 @@ function decodeSkins(entries: readonly string[], base: EmojiRecord, toneNames: r
   });
 }
 
-/**
- * One category's base records in catalogue order; `orderBefore` is the `order` of the record just
- * before the category (0 for the first). Skin variants are made when first read.
- */
-export function decodePreparedGroup(prepared: PreparedGroup, orderBefore: number, toneNames: readonly string[]): EmojiRecord[] {
+/** One category's base records in catalogue order; their skin variants are made when first read. */
+export function decodePreparedGroup(prepared: PreparedGroup, toneNames: readonly string[]): EmojiRecord[] {
   // A few native passes over the category's text and indexed reads after them: this runs at start
   // for the first category, before the engine has compiled anything.
   const { group, count, shape } = prepared;
@@ -180,7 +179,7 @@ export function decodePreparedGroup(prepared: PreparedGroup, orderBefore: number
   const skinsFrom = (start: number, length: number) => (skinEntries ??= prepared.skins.split(FIELD_END)).slice(start, start + length);
   const records: EmojiRecord[] = [];
   let at = 0;
-  let order = orderBefore;
+  let order = prepared.orderBefore;
   let skinStart = 0;
   for (let position = 0; position < count; position++) {
     const s = position * SHAPE_WIDTH;
@@ -221,19 +220,7 @@ export function decodePreparedGroup(prepared: PreparedGroup, orderBefore: number
   return records;
 }
 
-/** The `order` of each category's last record, from the steps: what the next category's decoding starts from. */
-export function ordersBeforeGroups(table: PreparedTable): number[] {
-  const before: number[] = [];
-  let order = 0;
-  for (const prepared of table.groups) {
-    before.push(order);
-    for (let s = 0; s < prepared.shape.length; s += SHAPE_WIDTH) order += prepared.shape[s]!;
-  }
-  return before;
-}
-
 /** Every base record in catalogue order, all categories at once. */
 export function decodePreparedTable(table: PreparedTable): EmojiRecord[] {
-  const before = ordersBeforeGroups(table);
-  return table.groups.flatMap((prepared, i) => decodePreparedGroup(prepared, before[i]!, table.toneNames));
+  return table.groups.flatMap((prepared) => decodePreparedGroup(prepared, table.toneNames));
 }
