@@ -7,8 +7,9 @@ import { appStorage } from './views/app-storage';
 import { MainView } from './views/MainView';
 import { createMainViewModel } from './views/model';
 
-render(<MainView model={createMainViewModel(catalogue, appStorage)} />, document.getElementById('root')!);
+// Every module of the script has run (the catalogue is built); what follows is the first render.
 performance.mark('glyphery:script-evaluated');
+render(<MainView model={createMainViewModel(catalogue, appStorage)} />, document.getElementById('root')!);
 
 // The categories not made yet are made one per idle moment after the first paint, so that
 // neither scrolling nor the first search has to make them.
