@@ -14,10 +14,11 @@ import type { PinyinColumn } from './pinyin-column';
 
 /**
  * One category's records. `texts`: per record its emoji, hexcode, English name, Chinese name,
- * English tags, Chinese tags and shortcodes, then RECORD_END, each ended by FIELD_END. `shape`: five numbers per record: the step of `order` from the
- * previous record, the number of English tags, of Chinese tags, of shortcodes and of skin variants.
- * `skins`: the skin variants of the category in record order, each ended by FIELD_END: the emoji,
- * or the emoji, SKIN_LABEL and its English name when that does not follow the usual pattern.
+ * English tags, Chinese tags and shortcodes, then RECORD_END, each ended by FIELD_END.
+ * `shape`: five numbers per record: the step of `order` from the previous record, the number of
+ * English tags, of Chinese tags, of shortcodes and of skin variants. `skins`: the category's skin
+ * variants in record order, each ended by FIELD_END: the emoji, or the emoji, SKIN_LABEL and its
+ * English name when that does not follow the usual pattern.
  */
 export interface PreparedGroup {
   group: number;
@@ -43,7 +44,7 @@ export type PreparedSkin = string | [emoji: string, labelEn: string];
 
 // A tab ends a field: search normalisation removes it, as it removes the spaces that join the
 // parts of a search text, so a category's search texts are its normalised text cut at RECORD_END,
-// which normalisation keeps. Neither occurs in the data (the encoder checks).
+// which normalisation keeps. None of the three occurs in the data (the encoder checks).
 const FIELD_END = '\t';
 const RECORD_END = '\u001e';
 const SKIN_LABEL = '\u001f';
