@@ -94,6 +94,8 @@ describe('prepared table encoding', () => {
     expect(PREPARED_TABLE.groups.map((prepared) => [prepared.group, prepared.count])).toEqual(
       [0, 1, 3, 4, 5, 6, 7, 8, 9].map((group, i) => [group, CATEGORY_COUNTS[i]]),
     );
+    // Only the category made at start carries its search texts ready-made.
+    expect(PREPARED_TABLE.groups.map((prepared) => prepared.searchTexts !== undefined)).toEqual([true, ...Array(8).fill(false)]);
     const people = decodePreparedGroup(PREPARED_TABLE.groups[1]!, PREPARED_TABLE.toneNames);
     expect(people[0]).toMatchObject({ hexcode: '1F44B', order: 188, group: 1, groupKey: 'people-body' });
   });

@@ -26,6 +26,11 @@ export interface PreparedGroup {
   /** The `order` of the record just before the category (0 for the first category). */
   orderBefore: number;
   texts: string;
+  /**
+   * The records' search texts, each ended by RECORD_END, ready-made for the category that start-up
+   * makes (the first): normalising its text would be a third of that build. Others leave it out.
+   */
+  searchTexts?: string;
   shape: number[];
   skins: string;
 }
@@ -131,7 +136,14 @@ export function encodePreparedTable(
       current.skins += checkedField(skin.emoji) + own + FIELD_END;
     }
   }
+  const first = prepared[0];
+  if (first) first.searchTexts = searchTextsOf(first.texts);
   return { toneNames, groups: prepared, pinyin };
+}
+
+/** A category's search texts from its text, each ended by RECORD_END. */
+function searchTextsOf(texts: string): string {
+  return normalizeSearchText(texts);
 }
 
 // A skin variant has no Chinese name or tags, and borrows its base's English tags: its search text
@@ -175,7 +187,7 @@ export function decodePreparedGroup(prepared: PreparedGroup, toneNames: readonly
   const { group, count, shape } = prepared;
   const groupKey = groups[group]!;
   const fields = prepared.texts.split(FIELD_END);
-  const searchTexts = normalizeSearchText(prepared.texts).split(RECORD_END);
+  const searchTexts = (prepared.searchTexts ?? searchTextsOf(prepared.texts)).split(RECORD_END);
   let skinEntries: string[] | undefined;
   const skinsFrom = (start: number, length: number) => (skinEntries ??= prepared.skins.split(FIELD_END)).slice(start, start + length);
   const records: EmojiRecord[] = [];
