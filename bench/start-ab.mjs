@@ -31,6 +31,8 @@ const TIMELINE = `
   const end = mark('glyphery:catalogue-end');
   return {
     documentEnd: nav ? nav.responseEnd : null,
+    // The blank page's inline script runs as its document is parsed: its counterpart of script start.
+    documentInteractive: nav ? nav.domInteractive : null,
     scriptRequest: script ? script.startTime : null,
     scriptResponseEnd: script ? script.responseEnd : null,
     scriptStart: mark('glyphery:script-start') ?? start,
