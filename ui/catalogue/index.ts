@@ -30,4 +30,3 @@ export function buildCatalogue(table: PreparedTable = PREPARED_TABLE): Catalogue
 performance.mark('glyphery:catalogue-start');
 export const catalogue: CatalogueByGroup = buildCatalogue();
 performance.mark('glyphery:catalogue-end');
-
