@@ -37,6 +37,7 @@ const GOALS = {
   navigationRatio: 2.5,
   peerRatio: 1.0,
   catalogueMs: 5,
+  scriptEvaluatedMs: 40,
   searchWorstMs: 16,
   detailMs: 50,
   frameMs: 16.7,
@@ -235,6 +236,14 @@ function report(r) {
   const catalogueMet = record('catalogue_build', round(startBuild), null, null, GOALS.catalogueMs, startBuild <= GOALS.catalogueMs);
   row('2 Catalogue: build at start in the web view (ms, median / worst)', `${fmtMs(startBuild)} / ${fmtMs(worstStartBuild)}`, '', '',
     `≤ ${GOALS.catalogueMs} ms: ${catalogueMet}`);
+  const scriptStarts = s.app.map((x) => x.scriptStartMs);
+  record('script_start', round(median(scriptStarts)), null, null, null, null);
+  row('2 Script: navigation → script starts to run, loaded and compiled (ms, median / worst)', `${fmtMs(median(scriptStarts))} / ${fmtMs(Math.max(...scriptStarts))}`, '', '', '');
+  const scriptEvaluated = s.app.map((x) => x.scriptEvaluatedMs);
+  const evaluated = median(scriptEvaluated);
+  const scriptMet = record('script_evaluated', round(evaluated), null, null, GOALS.scriptEvaluatedMs, evaluated <= GOALS.scriptEvaluatedMs);
+  row('2 Script: navigation → script evaluated, catalogue built, before the first render (ms, median / worst)',
+    `${fmtMs(evaluated)} / ${fmtMs(Math.max(...scriptEvaluated))}`, '', '', `≤ ${GOALS.scriptEvaluatedMs} ms: ${scriptMet}`);
   for (const [where, result] of [['web view', r.windows.catalogue], ['Chromium', r.catalogue.chromium], ['Node', r.catalogue.node]]) {
     const ratio = buildRatio(result);
     row(`2 Catalogue: prepared vs raw datasets, ${where} (ms, first build ${fmtMs(result.build.prepared.firstMs)} vs ${fmtMs(result.build.raw.firstMs)})`,

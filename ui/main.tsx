@@ -1,11 +1,30 @@
+import './start-mark';
 import { render } from 'preact';
 import './style/index.css';
-// Built on import, so the first paint already has every category.
+// Built on import with the first category made, so the first paint has what it shows.
 import { catalogue } from './catalogue';
 import { appStorage } from './views/app-storage';
 import { MainView } from './views/MainView';
 import { createMainViewModel } from './views/model';
 
+// Every module of the script has run (the catalogue is built); what follows is the first render.
+performance.mark('glyphery:script-evaluated');
 render(<MainView model={createMainViewModel(catalogue, appStorage)} />, document.getElementById('root')!);
+
+// The categories not made yet are made one per idle moment after the first paint, so that
+// neither scrolling nor the first search has to make them.
+function prepareCatalogueWhenIdle() {
+  const next = () => {
+    if (catalogue.prepareNextGroup()) later();
+  };
+  const later = () => (typeof requestIdleCallback === 'function' ? requestIdleCallback(next) : setTimeout(next, 20));
+  later();
+}
+
 // Two frames after mounting, the first grid has been painted; the benchmark reads this mark.
-requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('glyphery:first-grid')));
+requestAnimationFrame(() =>
+  requestAnimationFrame(() => {
+    performance.mark('glyphery:first-grid');
+    prepareCatalogueWhenIdle();
+  }),
+);

@@ -6,7 +6,7 @@ import { buildCatalogue } from '../../ui/catalogue/index';
 import { assembleCatalogue } from '../../ui/catalogue/assemble';
 import { buildRecordsFromDatasets } from '../../ui/catalogue/build-records';
 import type { Catalogue, SearchOptions } from '../../ui/catalogue/types';
-import { PREPARED_TABLE_JSON } from '../../ui/catalogue/generated/prepared-table-data';
+import { PREPARED_TABLE } from '../../ui/catalogue/generated/prepared-table-data';
 
 /** The raw datasets shipped as they come, parsed and joined at start. */
 function buildFromRawDatasets(): Catalogue {
@@ -19,7 +19,14 @@ function buildFromRawDatasets(): Catalogue {
   );
 }
 
-const APPROACHES = { raw: buildFromRawDatasets, prepared: buildCatalogue } as const;
+/** The prepared table with every category made, as after the idle-time preparation (start-up makes only the first). */
+function buildWholeFromPreparedTable(): Catalogue {
+  const catalogue = buildCatalogue();
+  while (catalogue.prepareNextGroup());
+  return catalogue;
+}
+
+const APPROACHES = { raw: buildFromRawDatasets, prepared: buildWholeFromPreparedTable } as const;
 type Approach = keyof typeof APPROACHES;
 
 export const QUERIES = [
@@ -70,7 +77,7 @@ function microsecondsPerQuery(catalogue: Catalogue, query: string, options?: Sea
 }
 
 function pinyinFigures(): BenchResult['pinyin'] {
-  const fresh = buildCatalogue();
+  const fresh = buildWholeFromPreparedTable();
   const start = performance.now();
   fresh.searchCatalogue(PINYIN_QUERIES[0]!, { pinyin: true });
   const firstQueryMs = performance.now() - start;
@@ -110,7 +117,7 @@ export function runCatalogueBench(buildRuns = 30): BenchResult {
     };
   });
   return {
-    embeddedChars: { raw: englishText.length + chineseText.length + shortcodesText.length, prepared: PREPARED_TABLE_JSON.length },
+    embeddedChars: { raw: englishText.length + chineseText.length + shortcodesText.length, prepared: JSON.stringify(PREPARED_TABLE).length },
     build,
     queries,
     pinyin: pinyinFigures(),

@@ -122,12 +122,9 @@ async function main() {
   const datasetFiles = ['en/compact.json', 'zh/compact.json', 'en/shortcodes/emojibase.json'].map((file) =>
     readFileSync(requireFromUi.resolve(`emojibase-data/${file}`), 'utf8'),
   );
-  const { PREPARED_TABLE_JSON } = await import(
-    'data:text/javascript,' +
-      encodeURIComponent(
-        readFileSync(resolve(uiRoot, 'catalogue', 'generated', 'prepared-table-data.ts'), 'utf8').replace(': string =', ' ='),
-      )
-  );
+  // The generated module is one object literal of JSON after its type annotation.
+  const generated = readFileSync(resolve(uiRoot, 'catalogue', 'generated', 'prepared-table-data.ts'), 'utf8');
+  const PREPARED_TABLE_JSON = generated.slice(generated.indexOf('= {') + 2, generated.lastIndexOf(';'));
   const sizes = {
     raw: { bytes: Buffer.byteLength(datasetFiles.join('')), brotli: brotliSize(datasetFiles.join('')) },
     prepared: { bytes: Buffer.byteLength(PREPARED_TABLE_JSON), brotli: brotliSize(PREPARED_TABLE_JSON) },
@@ -136,7 +133,7 @@ async function main() {
   const report = [
     `Catalogue benchmark — ${new Date().toISOString().slice(0, 10)}, ${os.cpus()[0]?.model ?? 'unknown CPU'} (${os.cpus().length} cores shared), Node ${process.version}, Chromium ${version}, ${runs} builds per approach.`,
     '',
-    '"raw": the three emojibase-data 17.0.0 files embedded as published, parsed and joined at start. "prepared": the table written by gen-catalogue.mjs, decoded at start (search texts computed then).',
+    '"raw": the three emojibase-data 17.0.0 files embedded as published, parsed and joined at start. "prepared": the table written by gen-catalogue.mjs with every category made (the start-up build makes only the first; the others follow in idle time).',
     '',
     table(node, chromium, sizes),
     '',

@@ -63,9 +63,16 @@ export class Launch {
       () =>
         this.session.execute(
           `const m = performance.getEntriesByName(arguments[0])[0];
-           const s = performance.getEntriesByName('glyphery:catalogue-start')[0];
-           const e = performance.getEntriesByName('glyphery:catalogue-end')[0];
-           return m ? { at: m.startTime, origin: performance.timeOrigin, catalogueMs: s && e ? e.startTime - s.startTime : null } : false;`,
+           const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
+           const s = at('glyphery:catalogue-start');
+           const e = at('glyphery:catalogue-end');
+           return m ? {
+             at: m.startTime,
+             origin: performance.timeOrigin,
+             catalogueMs: s !== null && e !== null ? e - s : null,
+             scriptStartMs: at('glyphery:script-start'),
+             scriptEvaluatedMs: at('glyphery:script-evaluated'),
+           } : false;`,
           [FIRST_GRID_MARK],
         ),
       // A loaded machine can take tens of seconds to paint the first grid.
@@ -76,6 +83,9 @@ export class Launch {
       inPageMs: mark.at,
       fromSpawnMs: mark.origin + mark.at - this.spawnEpochMs,
       catalogueMs: mark.catalogueMs,
+      // From navigation start: the script loaded and compiled, and all its modules run (the blank page has neither).
+      scriptStartMs: mark.scriptStartMs,
+      scriptEvaluatedMs: mark.scriptEvaluatedMs,
     };
   }
 

@@ -94,8 +94,59 @@ export function assembleCatalogue(records: readonly EmojiRecord[], pinyin: Pinyi
     records,
     categories: buildCategoryList(),
     listByGroup: (group) => records.filter((record) => record.group === group),
+    countByGroup: (group) => records.reduce((count, record) => count + (record.group === group ? 1 : 0), 0),
     findByHexcode: (hexcode) => (index ??= buildHexcodeIndex(records)).get(hexcode),
     searchCatalogue: (query, options) =>
       options?.pinyin ? searchRecordsWithPinyin(records, pinyin, query) : searchRecords(records, query),
   };
+}
+
+/** One category's base records in catalogue order, made by `decode` when first needed. */
+export interface GroupSource {
+  group: number;
+  count: number;
+  decode(): EmojiRecord[];
+}
+
+export interface CatalogueByGroup extends Catalogue {
+  /** Makes the records of the next category not made yet; false when all were made already. */
+  prepareNextGroup(): boolean;
+}
+
+/**
+ * The catalogue over categories made one at a time: a category's list is made on its first
+ * `listByGroup`, and whatever needs every record (the record list, search, the hexcode index)
+ * makes the rest first, so every answer is the one the whole catalogue gives.
+ */
+export function assembleCatalogueByGroup(sources: readonly GroupSource[], pinyin: PinyinIndex = NO_PINYIN): CatalogueByGroup {
+  const made: (EmojiRecord[] | undefined)[] = sources.map(() => undefined);
+  const groupRecords = (i: number) => (made[i] ??= sources[i]!.decode());
+  const positionOf = new Map(sources.map((source, i) => [source.group, i]));
+  let all: EmojiRecord[] | undefined;
+  const allRecords = () => (all ??= sources.flatMap((_source, i) => groupRecords(i)));
+  let index: Map<string, EmojiRecord> | undefined;
+  const catalogue: CatalogueByGroup = {
+    get records() {
+      return allRecords();
+    },
+    categories: buildCategoryList(),
+    listByGroup: (group) => {
+      const i = positionOf.get(group);
+      return i === undefined ? [] : groupRecords(i).slice();
+    },
+    countByGroup: (group) => {
+      const i = positionOf.get(group);
+      return i === undefined ? 0 : sources[i]!.count;
+    },
+    findByHexcode: (hexcode) => (index ??= buildHexcodeIndex(allRecords())).get(hexcode),
+    searchCatalogue: (query, options) =>
+      options?.pinyin ? searchRecordsWithPinyin(allRecords(), pinyin, query) : searchRecords(allRecords(), query),
+    prepareNextGroup: () => {
+      const next = made.findIndex((records) => records === undefined);
+      if (next < 0) return false;
+      groupRecords(next);
+      return true;
+    },
+  };
+  return catalogue;
 }

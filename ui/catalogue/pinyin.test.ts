@@ -16,7 +16,7 @@ import {
   PINYIN_NONE,
 } from './pinyin-column';
 import { pinyinFormsOf, recordPinyinForms, withoutRedundantForms } from './pinyin-forms';
-import { PREPARED_TABLE_JSON } from './generated/prepared-table-data';
+import { PREPARED_TABLE } from './generated/prepared-table-data';
 import { catalogue } from './index';
 import { record as fixtureRecord } from '../views/test-fixtures';
 
@@ -125,8 +125,7 @@ describe('pinyin search over the shipped data', () => {
 
   it('embeds the forms built from the datasets', () => {
     const shipped: Datasets = { english, chinese, shortcodes: shortcodes as Datasets['shortcodes'] };
-    const table = JSON.parse(PREPARED_TABLE_JSON) as { pinyin: string };
-    expect(decodePinyinForms(table.pinyin)).toEqual(buildRecordsFromDatasets(shipped).map(recordPinyinForms));
+    expect(decodePinyinForms(PREPARED_TABLE.pinyin)).toEqual(buildRecordsFromDatasets(shipped).map(recordPinyinForms));
   });
 
   /** The plain results in front, then only records the plain search missed. */

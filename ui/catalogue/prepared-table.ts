@@ -1,7 +1,9 @@
 // The compact table embedded in the interface: base records already joined, filtered and sorted at
-// build time, with their hexcodes and search texts, so that the start-up build only parses the table
-// and makes the base records. Skin variants are kept short (groups, shortcodes, most names and the
-// search texts follow from their base) and made only when first read.
+// build time, one text per category, so that the start-up build reads only the first category and
+// the others are read when first asked for. A category's names, tags and shortcodes are one text of
+// fields, which is also what its search texts are made from in one pass; skin variants are kept
+// short (groups, shortcodes, most names and the search texts follow from their base) and made only
+// when first read.
 
 import type { EmojiRecord } from './types';
 import type { DatasetRecord } from './datasets';
@@ -10,33 +12,48 @@ import { createRecord, createRecordWithLazySkins, type RecordFields } from './re
 import { normalizeSearchText } from './normalize';
 import type { PinyinColumn } from './pinyin-column';
 
-/** A skin variant: its emoji, or its emoji and English name when the name does not follow the usual pattern. */
-export type PreparedSkin = string | [emoji: string, labelEn: string];
-
-type PreparedFields = [
-  emoji: string,
-  hexcode: string,
-  orderStep: number,
-  labelEn: string,
-  labelZh: string,
-  tagsEn: string[],
-  tagsZh: string[],
-  shortcodes: string[],
-  searchText: string,
-];
-
-export type PreparedRecord = PreparedFields | [...PreparedFields, skins: PreparedSkin[]];
+/**
+ * One category's records. `texts`: per record its emoji, hexcode, English name, Chinese name,
+ * English tags, Chinese tags and shortcodes, then RECORD_END, each ended by FIELD_END.
+ * `shape`: five numbers per record: the step of `order` from the previous record, the number of
+ * English tags, of Chinese tags, of shortcodes and of skin variants. `skins`: the category's skin
+ * variants in record order, each ended by FIELD_END: the emoji, or the emoji, SKIN_LABEL and its
+ * English name when that does not follow the usual pattern.
+ */
+export interface PreparedGroup {
+  group: number;
+  count: number;
+  /** The `order` of the record just before the category (0 for the first category). */
+  orderBefore: number;
+  texts: string;
+  /**
+   * The records' search texts, each ended by RECORD_END, ready-made for the category that start-up
+   * makes (the first): normalising its text would be a third of that build. Others leave it out.
+   */
+  searchTexts?: string;
+  shape: number[];
+  skins: string;
+}
 
 export interface PreparedTable {
   /** English names of skin tones 1 (light) to 5 (dark). */
   toneNames: string[];
-  /** [group number, number of records] for consecutive runs of records. */
-  groupRuns: [number, number][];
-  /** Base records in catalogue order; `order` is stored as the step from the previous record. */
-  records: PreparedRecord[];
-  /** Pinyin search forms of `records`, in the same order; its own encoding (pinyin-column.ts). */
+  /** The categories' records in catalogue order. */
+  groups: PreparedGroup[];
+  /** Pinyin search forms of all records in catalogue order; its own encoding (pinyin-column.ts). */
   pinyin: PinyinColumn;
 }
+
+/** A skin variant as the encoder sees it: its emoji, or its emoji and English name when that is not the derived one. */
+export type PreparedSkin = string | [emoji: string, labelEn: string];
+
+// A tab ends a field: search normalisation removes it, as it removes the spaces that join the
+// parts of a search text, so a category's search texts are its normalised text cut at RECORD_END,
+// which normalisation keeps. None of the three occurs in the data (the encoder checks).
+const FIELD_END = '\t';
+const RECORD_END = '\u001e';
+const SKIN_LABEL = '\u001f';
+const SHAPE_WIDTH = 5;
 
 const FIRST_TONE_MODIFIER = 0x1f3fb;
 const LAST_TONE_MODIFIER = 0x1f3ff;
@@ -88,38 +105,45 @@ export function toneNamesFrom(english: readonly DatasetRecord[]): string[] {
   });
 }
 
+function checkedField(text: string): string {
+  if (text.includes(FIELD_END) || text.includes(RECORD_END) || text.includes(SKIN_LABEL)) {
+    throw new Error(`catalogue text ${JSON.stringify(text)} holds a separator of the prepared table`);
+  }
+  return text;
+}
+
 export function encodePreparedTable(
   records: readonly EmojiRecord[],
   toneNames: string[],
   pinyin: PinyinColumn,
 ): PreparedTable {
-  const groupRuns: [number, number][] = [];
+  const prepared: PreparedGroup[] = [];
   let previousOrder = 0;
-  const encoded = records.map((record): PreparedRecord => {
-    const lastRun = groupRuns[groupRuns.length - 1];
-    if (lastRun && lastRun[0] === record.group) lastRun[1] += 1;
-    else groupRuns.push([record.group, 1]);
-    const orderStep = record.order - previousOrder;
+  for (const record of records) {
+    let current = prepared[prepared.length - 1];
+    if (!current || current.group !== record.group) {
+      current = { group: record.group, count: 0, orderBefore: previousOrder, texts: '', shape: [], skins: '' };
+      prepared.push(current);
+    }
+    current.count += 1;
+    const fields = [record.emoji, record.hexcode, record.labelEn, record.labelZh, ...record.tagsEn, ...record.tagsZh, ...record.shortcodes];
+    current.texts += fields.map((field) => checkedField(field) + FIELD_END).join('') + RECORD_END + FIELD_END;
+    current.shape.push(record.order - previousOrder, record.tagsEn.length, record.tagsZh.length, record.shortcodes.length, record.skins.length);
     previousOrder = record.order;
-    const fields: PreparedRecord = [
-      record.emoji,
-      record.hexcode,
-      orderStep,
-      record.labelEn,
-      record.labelZh,
-      record.tagsEn,
-      record.tagsZh,
-      record.shortcodes,
-      record.searchText,
-    ];
-    if (record.skins.length === 0) return fields;
-    const skins = record.skins.map((skin): PreparedSkin => {
+    for (const skin of record.skins) {
       const derived = derivedSkinLabel(record.labelEn, tonesOf(skin.emoji), toneNames);
-      return skin.labelEn === derived ? skin.emoji : [skin.emoji, skin.labelEn];
-    });
-    return [...fields, skins];
-  });
-  return { toneNames, groupRuns, records: encoded, pinyin };
+      const own = skin.labelEn === derived ? '' : SKIN_LABEL + checkedField(skin.labelEn);
+      current.skins += checkedField(skin.emoji) + own + FIELD_END;
+    }
+  }
+  const first = prepared[0];
+  if (first) first.searchTexts = searchTextsOf(first.texts);
+  return { toneNames, groups: prepared, pinyin };
+}
+
+/** A category's search texts from its text, each ended by RECORD_END. */
+function searchTextsOf(texts: string): string {
+  return normalizeSearchText(texts);
 }
 
 // A skin variant has no Chinese name or tags, and borrows its base's English tags: its search text
@@ -147,44 +171,69 @@ function decodeSkin(skin: PreparedSkin, base: EmojiRecord, baseTagsText: string,
   return createRecord(fields, [], searchText);
 }
 
-function decodeSkins(skins: readonly PreparedSkin[], base: EmojiRecord, toneNames: readonly string[]): EmojiRecord[] {
+function decodeSkins(entries: readonly string[], base: EmojiRecord, toneNames: readonly string[]): EmojiRecord[] {
   const baseTagsText = normalizeSearchText(base.tagsEn.join(' '));
-  return skins.map((skin) => decodeSkin(skin, base, baseTagsText, toneNames));
+  return entries.map((entry) => {
+    const label = entry.indexOf(SKIN_LABEL);
+    const skin: PreparedSkin = label < 0 ? entry : [entry.slice(0, label), entry.slice(label + 1)];
+    return decodeSkin(skin, base, baseTagsText, toneNames);
+  });
 }
 
-/** Base records in catalogue order from the embedded table; skin variants are made when first read. */
-export function decodePreparedTable(table: PreparedTable): EmojiRecord[] {
-  // Indexed reads and no per-record helpers: this runs once, at start, before the engine has
-  // compiled anything, where each saved step counts 1,914 times.
-  const { toneNames, groupRuns, records: prepared } = table;
+/** One category's base records in catalogue order; their skin variants are made when first read. */
+export function decodePreparedGroup(prepared: PreparedGroup, toneNames: readonly string[]): EmojiRecord[] {
+  // A few native passes over the category's text and indexed reads after them: this runs at start
+  // for the first category, before the engine has compiled anything.
+  const { group, count, shape } = prepared;
+  const groupKey = groups[group]!;
+  const fields = prepared.texts.split(FIELD_END);
+  const searchTexts = (prepared.searchTexts ?? searchTextsOf(prepared.texts)).split(RECORD_END);
+  let skinEntries: string[] | undefined;
+  const skinsFrom = (start: number, length: number) => (skinEntries ??= prepared.skins.split(FIELD_END)).slice(start, start + length);
   const records: EmojiRecord[] = [];
-  let position = 0;
-  let order = 0;
-  for (const [group, count] of groupRuns) {
-    const groupKey = groups[group]!;
-    for (const end = position + count; position < end; position++) {
-      const entry = prepared[position]!;
-      order += entry[2];
-      const fields: RecordFields = {
-        emoji: entry[0],
-        hexcode: entry[1],
-        group,
-        groupKey,
-        order,
-        labelEn: entry[3],
-        labelZh: entry[4],
-        tagsEn: entry[5],
-        tagsZh: entry[6],
-        shortcodes: entry[7],
-      };
-      const skins = entry[9];
-      if (skins === undefined) {
-        records.push(createRecord(fields, [], entry[8]));
-      } else {
-        const record: EmojiRecord = createRecordWithLazySkins(fields, () => decodeSkins(skins, record, toneNames), entry[8]);
-        records.push(record);
-      }
+  let at = 0;
+  let order = prepared.orderBefore;
+  let skinStart = 0;
+  for (let position = 0; position < count; position++) {
+    const s = position * SHAPE_WIDTH;
+    order += shape[s]!;
+    const tagsEnStart = at + 4;
+    const tagsZhStart = tagsEnStart + shape[s + 1]!;
+    const shortcodesStart = tagsZhStart + shape[s + 2]!;
+    const end = shortcodesStart + shape[s + 3]!;
+    const skinCount = shape[s + 4]!;
+    const recordFields: RecordFields = {
+      emoji: fields[at]!,
+      hexcode: fields[at + 1]!,
+      group,
+      groupKey,
+      order,
+      labelEn: fields[at + 2]!,
+      labelZh: fields[at + 3]!,
+      tagsEn: fields.slice(tagsEnStart, tagsZhStart),
+      tagsZh: fields.slice(tagsZhStart, shortcodesStart),
+      shortcodes: fields.slice(shortcodesStart, end),
+    };
+    const searchText = searchTexts[position]!;
+    if (skinCount === 0) {
+      records.push(createRecord(recordFields, [], searchText));
+    } else {
+      const start = skinStart;
+      const record: EmojiRecord = createRecordWithLazySkins(
+        recordFields,
+        () => decodeSkins(skinsFrom(start, skinCount), record, toneNames),
+        searchText,
+      );
+      records.push(record);
+      skinStart += skinCount;
     }
+    // The record's RECORD_END is a field of its own.
+    at = end + 1;
   }
   return records;
+}
+
+/** Every base record in catalogue order, all categories at once. */
+export function decodePreparedTable(table: PreparedTable): EmojiRecord[] {
+  return table.groups.flatMap((prepared) => decodePreparedGroup(prepared, table.toneNames));
 }

@@ -35,6 +35,8 @@ export interface Catalogue {
   readonly categories: readonly CategoryEntry[];
   /** Base records of one group, in catalogue order; a new array on each call. */
   listByGroup(group: number): EmojiRecord[];
+  /** The number of base records of one group, without making them. */
+  countByGroup(group: number): number;
   /** A base record or skin variant with exactly this hexcode. */
   findByHexcode(hexcode: string): EmojiRecord | undefined;
   /**

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { formatHistoryTime, newHistoryId, withHistoryEntry } from './history';
 import { historyEntries } from './test-support';
 
@@ -50,5 +50,24 @@ describe('formatHistoryTime', () => {
 
   it.each([undefined, null, 0, Number.NaN])('writes "暂无" for %s', (ms) => {
     expect(formatHistoryTime(ms)).toBe('暂无');
+  });
+
+  it('makes its formatter on first use, not when the script loads', async () => {
+    const RealFormat = Intl.DateTimeFormat;
+    let made = 0;
+    Intl.DateTimeFormat = function (...args: ConstructorParameters<typeof Intl.DateTimeFormat>) {
+      made++;
+      return new RealFormat(...args);
+    } as typeof Intl.DateTimeFormat;
+    try {
+      vi.resetModules();
+      const fresh = await import('./history');
+      expect(made).toBe(0);
+      expect(fresh.formatHistoryTime(new Date(2025, 0, 2, 13, 45).getTime())).toBe('2025/01/02 13:45');
+      fresh.formatHistoryTime(new Date(2025, 0, 3, 13, 45).getTime());
+      expect(made).toBe(1);
+    } finally {
+      Intl.DateTimeFormat = RealFormat;
+    }
   });
 });

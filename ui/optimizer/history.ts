@@ -22,19 +22,23 @@ export function withHistoryEntry(
   return [entry, ...older].slice(0, HISTORY_LIMIT);
 }
 
-const TIME_FORMAT = new Intl.DateTimeFormat('zh-CN', {
-  year: 'numeric',
-  month: '2-digit',
-  day: '2-digit',
-  hour: '2-digit',
-  minute: '2-digit',
-  hourCycle: 'h23',
-});
+// Made on first use, not at start: a formatter loads the locale's calendar data, which takes
+// tens of milliseconds of the script's start, and only the optimizer page shows times.
+let timeFormat: Intl.DateTimeFormat | undefined;
+const historyTimeFormat = () =>
+  (timeFormat ??= new Intl.DateTimeFormat('zh-CN', {
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+    hour: '2-digit',
+    minute: '2-digit',
+    hourCycle: 'h23',
+  }));
 
 /** Local time as "2025/01/02 13:45"; "暂无" when the entry carries no time. */
 export function formatHistoryTime(ms: number | null | undefined): string {
   if (!ms || !Number.isFinite(ms)) return '暂无';
   const parts: Record<string, string> = {};
-  for (const part of TIME_FORMAT.formatToParts(new Date(ms))) parts[part.type] = part.value;
+  for (const part of historyTimeFormat().formatToParts(new Date(ms))) parts[part.type] = part.value;
   return `${parts.year}/${parts.month}/${parts.day} ${parts.hour}:${parts.minute}`;
 }

@@ -73,6 +73,21 @@ describe('category sections', () => {
     ]);
     expect(sections[0].records.map((r) => r.hexcode)).toEqual(['1F600', '1F602']);
   });
+
+  it("asks the catalogue for a category's records only when its grid reads them, and once", () => {
+    const listed: number[] = [];
+    const sections = buildCategorySections({
+      ...catalogue,
+      listByGroup: (group) => {
+        listed.push(group);
+        return catalogue.listByGroup(group);
+      },
+    });
+    expect(listed).toEqual([]);
+    expect(sections[1].records).toBe(sections[1].records);
+    expect(sections[1].count).toBe(1);
+    expect(listed).toEqual([1]);
+  });
 });
 
 it('cell tooltips prefer the Chinese name', () => {

@@ -76,10 +76,22 @@ export interface CategorySection {
   count: number;
 }
 
-export function buildCategorySections(catalogue: Pick<Catalogue, 'categories' | 'listByGroup'>): CategorySection[] {
+export function buildCategorySections(
+  catalogue: Pick<Catalogue, 'categories' | 'listByGroup' | 'countByGroup'>,
+): CategorySection[] {
   return catalogue.categories.map((category) => {
-    const records = catalogue.listByGroup(category.group);
-    return { key: category.key, label: category.label, icon: category.icon, records, count: records.length };
+    let records: readonly EmojiRecord[] | undefined;
+    return {
+      key: category.key,
+      label: category.label,
+      icon: category.icon,
+      // Read when the section's grid is first drawn: the catalogue makes a category's records on
+      // first need, and the first paint draws only the categories in view.
+      get records() {
+        return (records ??= catalogue.listByGroup(category.group));
+      },
+      count: catalogue.countByGroup(category.group),
+    };
   });
 }
 

@@ -38,6 +38,7 @@ export function fixtureCatalogue(): Catalogue {
     records,
     categories,
     listByGroup: (group) => records.filter((r) => r.group === group),
+    countByGroup: (group) => records.filter((r) => r.group === group).length,
     findByHexcode: (hexcode) => all.find((r) => r.hexcode === hexcode),
     searchCatalogue: (query) => {
       const q = query.trim().toLowerCase();
