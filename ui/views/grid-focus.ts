@@ -25,6 +25,8 @@ export interface GridFocus {
   drawn(key: string): void;
   /** A grid whose records changed starts again at its first cell. */
   resetGrid(key: string): void;
+  /** The grid's tab stop (the cell that last had the focus); a grid drawing only some rows keeps it drawn. */
+  tabStop(key: string): number;
   /** The list currently shown, or none. */
   setRun(run: GridRun | null): void;
   /** A cell got the focus by other means (a click): it becomes its grid's tab stop. */
@@ -139,6 +141,8 @@ export function createGridFocus(): GridFocus {
       tabStops.delete(key);
       if (pending?.key === key) pending = null;
     },
+
+    tabStop: tabStopOf,
 
     setRun(next) {
       run = next;
