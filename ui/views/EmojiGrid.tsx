@@ -25,11 +25,15 @@ interface WindowState {
   window: RowRange;
 }
 
-function EmojiCell({ record, index }: { record: EmojiRecord; index: number }) {
+/**
+ * A plain element, not a component: a grid holds up to 1,914 cells, and a component per cell would
+ * add an instance to create, diff and unmount for each.
+ */
+function emojiCell(record: EmojiRecord, index: number) {
   const title = cellTitle(record);
   // The tab stop (tabindex 0 or -1) is set by the grid focus once the cells are in the document.
   return (
-    <div class="emoji-cell" role="button" data-index={index} title={title} aria-label={title}>
+    <div key={record.hexcode} class="emoji-cell" role="button" data-index={index} title={title} aria-label={title}>
       <span class="emoji-symbol" aria-hidden="true">
         {record.emoji}
       </span>
@@ -175,7 +179,7 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
       const end = Math.min(segment.last * layout.columns, records.length);
       for (let index = segment.first * layout.columns; index < end; index++) {
         const record = records[index]!;
-        cells.push(<EmojiCell key={record.hexcode} record={record} index={index} />);
+        cells.push(emojiCell(record, index));
       }
     }
     const top = plan.segments[0]?.gapBefore ?? 0;
@@ -185,7 +189,7 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
   override render({ records, label, windowed, gridKey }: EmojiGridProps) {
     const { cells, style } = windowed
       ? this.renderWindowed(records, gridKey)
-      : { cells: records.map((record, index) => <EmojiCell key={record.hexcode} record={record} index={index} />), style: undefined };
+      : { cells: records.map(emojiCell), style: undefined };
     return (
       <div
         class="emoji-grid"
