@@ -24,9 +24,9 @@ export interface ViewSpan {
 
 /** Drawn beyond the visible part, so a quick scroll never shows rows that are not drawn yet. */
 export const OVERSCAN_ABOVE = 240;
-export const OVERSCAN_BELOW = 480;
+export const OVERSCAN_BELOW = 320;
 /** Redrawn once less than this is left drawn beyond the visible part. */
-export const MIN_MARGIN = 120;
+export const MIN_MARGIN = 100;
 
 export function rowCount(count: number, columns: number): number {
   return count > 0 ? Math.ceil(count / Math.max(1, columns)) : 0;
