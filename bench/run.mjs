@@ -1,4 +1,4 @@
-// Glyphery's benchmark: node bench/run.mjs [--pairs N] [--json file]
+// Glyphery's benchmark: node bench/run.mjs [--pairs N] [--json file] [--only search,detail,scroll] [--app binary]
 // Start-up (cold and warm, against the blank page and the peer picker), catalogue, search,
 // detail pane, scrolling, memory, fonts, size and store, each timing as a ratio against a
 // reference measured alternately in the same run. Expects `make build` and the bench targets
@@ -22,8 +22,12 @@ const PAIRS = Number(option('--pairs', 7));
 const SETTLE_MS = Number(option('--settle', 2500));
 const CATALOGUE_RUNS = 15;
 const jsonOut = option('--json', null);
+// Only some of the interface's figures (search, detail, scroll), for comparing two builds quickly.
+const ONLY = option('--only', null)?.split(',') ?? null;
+const PARTS = ['search', 'detail', 'scroll'];
+if (ONLY && !ONLY.every((part) => PARTS.includes(part))) throw new Error(`--only takes some of ${PARTS.join(',')}`);
 
-const APP = resolve(repoRoot, 'build', 'glyphery');
+const APP = resolve(option('--app', resolve(repoRoot, 'build', 'glyphery')));
 const BLANK = join(buildDir, 'glyphery-blank');
 const PEER = join(buildDir, 'glyphery-peer');
 const resultsFile = resolve(repoRoot, 'build', 'bench', 'results.json');
@@ -179,6 +183,7 @@ async function measureInWindows(display, benchCode) {
       search.push({ query, results: counts[q], missedFrames, ...pairedRatio(a, b), samples: a });
       log(`search ${JSON.stringify(query)} → ${counts[q]}: median ${fmtMs(median(a))} ms, worst ${fmtMs(Math.max(...a))} ms`);
     }
+    if (!benchCode) return { search };
     const catalogue = await app.catalogueInWebView(appLaunch, benchCode, CATALOGUE_RUNS);
     log(`catalogue in the web view: prepared ${fmtMs(catalogue.build.prepared.medianMs)} ms, raw ${fmtMs(catalogue.build.raw.medianMs)} ms`);
     const burst = await app.copyBurst(appLaunch, 10, 120);
@@ -188,6 +193,35 @@ async function measureInWindows(display, benchCode) {
     await appLaunch.close();
     await blankLaunch.close();
   }
+}
+
+/**
+ * Only the figures asked for with --only: per round a cold start of ours for the detail clicks
+ * (after scrolling every category, as in the whole run) and its warm start for the scroll frames;
+ * then the searches against the echo reference.
+ */
+async function measureSome(display) {
+  const starts = { app: [], appWarm: [] };
+  if (ONLY.includes('detail') || ONLY.includes('scroll')) {
+    for (let i = 0; i < PAIRS; i++) {
+      const profile = makeProfile();
+      if (ONLY.includes('detail')) {
+        const run = await app.coldStart(display, APP, SETTLE_MS, profile);
+        log(`start ${i + 1}/${PAIRS} app cold: detail ${run.detailMs.map(fmtMs).join(' ')} ms`);
+        starts.app.push(run);
+      }
+      if (ONLY.includes('scroll')) {
+        // Scrolling is measured in a warm start, as in the whole run.
+        if (!ONLY.includes('detail')) await app.launchOnce(display, APP, profile);
+        const warm = await app.launchOnce(display, APP, profile, (launch) => app.scrollFrameTimes(launch, SCROLL_STEP_PX));
+        log(`start ${i + 1}/${PAIRS} app warm: scrolled ${warm.gaps.length} frames`);
+        starts.appWarm.push(warm);
+      }
+      rmSync(profile.home, { recursive: true, force: true });
+    }
+  }
+  const windows = ONLY.includes('search') ? await measureInWindows(display, null) : null;
+  return { starts, windows };
 }
 
 /** Build times of one approach pair as alternately measured (the first, cold build left out). */
@@ -220,100 +254,111 @@ function report(r) {
     row(label, fmtMs(m.a.median), fmtMs(m.b.median), fmtRatio(m.ratio), goal === null ? '' : `≤ ${goal}×: ${verdict}`);
   };
   const s = r.starts;
+  const whole = !ONLY;
   const inPage = (x) => x.inPageMs;
   const fromSpawn = (x) => x.fromSpawnMs;
-  startRow('start_navigation', '1 Start, cold: navigation → first grid painted (ms)', s.app, s.blank, inPage, GOALS.navigationRatio);
-  startRow('start_spawn', '1 Start, cold: spawn → first grid painted, wall (ms)', s.app, s.blank, fromSpawn, GOALS.startRatio);
-  startRow('start_navigation_warm', '1 Start, warm: navigation → first grid painted (ms)', s.appWarm, s.blankWarm, inPage, GOALS.navigationRatio);
-  startRow('start_spawn_warm', '1 Start, warm: spawn → first grid painted, wall (ms)', s.appWarm, s.blankWarm, fromSpawn, GOALS.startRatio);
-  startRow('peer_first_emoji', '1 Start, cold, against the peer picker: navigation → first emoji painted (ms)', s.app, s.peer, inPage, GOALS.peerRatio);
-  startRow('peer_first_emoji_warm', '1 Start, warm, against the peer picker: navigation → first emoji painted (ms)', s.appWarm, s.peerWarm, inPage, GOALS.peerRatio);
-  startRow('peer_spawn', '1 Start, cold, against the peer picker: spawn → first emoji painted, wall (ms)', s.app, s.peer, fromSpawn, null);
-  startRow('peer_spawn_warm', '1 Start, warm, against the peer picker: spawn → first emoji painted, wall (ms)', s.appWarm, s.peerWarm, fromSpawn, null);
+  if (whole) {
+    startRow('start_navigation', '1 Start, cold: navigation → first grid painted (ms)', s.app, s.blank, inPage, GOALS.navigationRatio);
+    startRow('start_spawn', '1 Start, cold: spawn → first grid painted, wall (ms)', s.app, s.blank, fromSpawn, GOALS.startRatio);
+    startRow('start_navigation_warm', '1 Start, warm: navigation → first grid painted (ms)', s.appWarm, s.blankWarm, inPage, GOALS.navigationRatio);
+    startRow('start_spawn_warm', '1 Start, warm: spawn → first grid painted, wall (ms)', s.appWarm, s.blankWarm, fromSpawn, GOALS.startRatio);
+    startRow('peer_first_emoji', '1 Start, cold, against the peer picker: navigation → first emoji painted (ms)', s.app, s.peer, inPage, GOALS.peerRatio);
+    startRow('peer_first_emoji_warm', '1 Start, warm, against the peer picker: navigation → first emoji painted (ms)', s.appWarm, s.peerWarm, inPage, GOALS.peerRatio);
+    startRow('peer_spawn', '1 Start, cold, against the peer picker: spawn → first emoji painted, wall (ms)', s.app, s.peer, fromSpawn, null);
+    startRow('peer_spawn_warm', '1 Start, warm, against the peer picker: spawn → first emoji painted, wall (ms)', s.appWarm, s.peerWarm, fromSpawn, null);
 
-  const startBuild = median(s.app.map((x) => x.catalogueMs));
-  const worstStartBuild = Math.max(...s.app.map((x) => x.catalogueMs));
-  const catalogueMet = record('catalogue_build', round(startBuild), null, null, GOALS.catalogueMs, startBuild <= GOALS.catalogueMs);
-  row('2 Catalogue: build at start in the web view (ms, median / worst)', `${fmtMs(startBuild)} / ${fmtMs(worstStartBuild)}`, '', '',
-    `≤ ${GOALS.catalogueMs} ms: ${catalogueMet}`);
-  const scriptStarts = s.app.map((x) => x.scriptStartMs);
-  record('script_start', round(median(scriptStarts)), null, null, null, null);
-  row('2 Script: navigation → script starts to run, loaded and compiled (ms, median / worst)', `${fmtMs(median(scriptStarts))} / ${fmtMs(Math.max(...scriptStarts))}`, '', '', '');
-  const scriptEvaluated = s.app.map((x) => x.scriptEvaluatedMs);
-  const evaluated = median(scriptEvaluated);
-  const scriptMet = record('script_evaluated', round(evaluated), null, null, GOALS.scriptEvaluatedMs, evaluated <= GOALS.scriptEvaluatedMs);
-  row('2 Script: navigation → script evaluated, catalogue built, before the first render (ms, median / worst)',
-    `${fmtMs(evaluated)} / ${fmtMs(Math.max(...scriptEvaluated))}`, '', '', `≤ ${GOALS.scriptEvaluatedMs} ms: ${scriptMet}`);
-  for (const [where, result] of [['web view', r.windows.catalogue], ['Chromium', r.catalogue.chromium], ['Node', r.catalogue.node]]) {
-    const ratio = buildRatio(result);
-    row(`2 Catalogue: prepared vs raw datasets, ${where} (ms, first build ${fmtMs(result.build.prepared.firstMs)} vs ${fmtMs(result.build.raw.firstMs)})`,
-      fmtMs(ratio.a.median), fmtMs(ratio.b.median), fmtRatio(ratio.ratio), '');
+    const startBuild = median(s.app.map((x) => x.catalogueMs));
+    const worstStartBuild = Math.max(...s.app.map((x) => x.catalogueMs));
+    const catalogueMet = record('catalogue_build', round(startBuild), null, null, GOALS.catalogueMs, startBuild <= GOALS.catalogueMs);
+    row('2 Catalogue: build at start in the web view (ms, median / worst)', `${fmtMs(startBuild)} / ${fmtMs(worstStartBuild)}`, '', '',
+      `≤ ${GOALS.catalogueMs} ms: ${catalogueMet}`);
+    const scriptStarts = s.app.map((x) => x.scriptStartMs);
+    record('script_start', round(median(scriptStarts)), null, null, null, null);
+    row('2 Script: navigation → script starts to run, loaded and compiled (ms, median / worst)', `${fmtMs(median(scriptStarts))} / ${fmtMs(Math.max(...scriptStarts))}`, '', '', '');
+    const scriptEvaluated = s.app.map((x) => x.scriptEvaluatedMs);
+    const evaluated = median(scriptEvaluated);
+    const scriptMet = record('script_evaluated', round(evaluated), null, null, GOALS.scriptEvaluatedMs, evaluated <= GOALS.scriptEvaluatedMs);
+    row('2 Script: navigation → script evaluated, catalogue built, before the first render (ms, median / worst)',
+      `${fmtMs(evaluated)} / ${fmtMs(Math.max(...scriptEvaluated))}`, '', '', `≤ ${GOALS.scriptEvaluatedMs} ms: ${scriptMet}`);
+    for (const [where, result] of [['web view', r.windows.catalogue], ['Chromium', r.catalogue.chromium], ['Node', r.catalogue.node]]) {
+      const ratio = buildRatio(result);
+      row(`2 Catalogue: prepared vs raw datasets, ${where} (ms, first build ${fmtMs(result.build.prepared.firstMs)} vs ${fmtMs(result.build.raw.firstMs)})`,
+        fmtMs(ratio.a.median), fmtMs(ratio.b.median), fmtRatio(ratio.ratio), '');
+    }
   }
 
-  const allSearch = r.windows.search.flatMap((x) => x.samples);
-  for (const q of r.windows.search) {
-    row(`3 Search ${JSON.stringify(q.query)} → ${q.results} (ms, median / worst)`, `${fmtMs(q.a.median)} / ${fmtMs(q.a.max)}`,
-      `${fmtMs(q.b.median)} / ${fmtMs(q.b.max)}`, fmtRatio(q.ratio), q.missedFrames ? `${q.missedFrames} missed the frame` : '');
-  }
-  const worst = Math.max(...allSearch);
-  const echoWorst = Math.max(...r.windows.search.map((q) => q.b.max));
-  const searchMet = record('search_worst', round(worst), round(echoWorst), round(worst / echoWorst), GOALS.searchWorstMs, worst <= GOALS.searchWorstMs);
-  row('3 Search, all queries (ms, median / worst)', `${fmtMs(median(allSearch))} / ${fmtMs(worst)}`, '', '', `worst ≤ ${GOALS.searchWorstMs} ms: ${searchMet}`);
-
-  // Click → detail pane painted: the first selection of each cold start, and the later ones.
-  const firstClicks = s.app.map((x) => x.detailMs[0]);
-  const laterClicks = s.app.flatMap((x) => x.detailMs.slice(1));
-  for (const [id, label, samples] of [['detail_first', 'first selection', firstClicks], ['detail_later', 'later selections', laterClicks]]) {
-    const m = median(samples);
-    const verdict = record(id, round(m), null, null, GOALS.detailMs, m <= GOALS.detailMs);
-    row(`3 Detail: click → pane painted, ${label} (ms, median / worst of ${samples.length})`, `${fmtMs(m)} / ${fmtMs(Math.max(...samples))}`, '', '',
-      `≤ ${GOALS.detailMs} ms: ${verdict}`);
+  if (r.windows) {
+    const allSearch = r.windows.search.flatMap((x) => x.samples);
+    for (const q of r.windows.search) {
+      row(`3 Search ${JSON.stringify(q.query)} → ${q.results} (ms, median / worst)`, `${fmtMs(q.a.median)} / ${fmtMs(q.a.max)}`,
+        `${fmtMs(q.b.median)} / ${fmtMs(q.b.max)}`, fmtRatio(q.ratio), q.missedFrames ? `${q.missedFrames} missed the frame` : '');
+    }
+    const worst = Math.max(...allSearch);
+    const echoWorst = Math.max(...r.windows.search.map((q) => q.b.max));
+    const searchMet = record('search_worst', round(worst), round(echoWorst), round(worst / echoWorst), GOALS.searchWorstMs, worst <= GOALS.searchWorstMs);
+    row('3 Search, all queries (ms, median / worst)', `${fmtMs(median(allSearch))} / ${fmtMs(worst)}`, '', '', `worst ≤ ${GOALS.searchWorstMs} ms: ${searchMet}`);
   }
 
-  // Frame times while scrolling through all nine categories, every warm start's frames pooled.
-  const gaps = s.appWarm.flatMap((x) => x.gaps);
-  const titles = Math.min(...s.appWarm.map((x) => x.titles));
-  const p50 = quantile(gaps, 0.5);
-  const p95 = quantile(gaps, 0.95);
-  const frameWorst = Math.max(...gaps);
-  record('scroll_p50', round(p50), null, null, null, null);
-  const scrollMet = record('scroll_p95', round(p95), null, null, GOALS.frameMs, p95 <= GOALS.frameMs);
-  record('scroll_worst', round(frameWorst), null, null, null, null);
-  row(`3 Scroll through ${titles} categories, ${SCROLL_STEP_PX} px a frame: frame time (ms, p50 / p95 / worst of ${gaps.length})`,
-    `${fmtMs(p50)} / ${fmtMs(p95)} / ${fmtMs(frameWorst)}`, '', '', `p95 ≤ ${GOALS.frameMs} ms: ${scrollMet}`);
-
-  for (const [id, label, pick] of [
-    ['memory_peak', 'peak', (x) => x.rssPeak],
-    ['memory_settled', 'settled after start', (x) => x.rssAfterStart],
-    ['memory_scrolled', 'settled after scrolling every category', (x) => x.rssAfterScroll],
-  ]) {
-    const m = paired(s.app, s.blank, pick);
-    const met = m.ratio.median <= GOALS.memoryRatio;
-    const verdict = record(id, round(m.a.median / 1024), round(m.b.median / 1024), round(m.ratio.median), GOALS.memoryRatio, met);
-    row(`4 Memory, all processes, ${label} (MiB)`, fmtMiB(m.a.median), fmtMiB(m.b.median), fmtRatio(m.ratio), `≤ ${GOALS.memoryRatio}×: ${verdict}`);
+  if (s.app.length) {
+    // Click → detail pane painted: the first selection of each cold start, and the later ones.
+    const firstClicks = s.app.map((x) => x.detailMs[0]);
+    const laterClicks = s.app.flatMap((x) => x.detailMs.slice(1));
+    for (const [id, label, samples] of [['detail_first', 'first selection', firstClicks], ['detail_later', 'later selections', laterClicks]]) {
+      const m = median(samples);
+      const verdict = record(id, round(m), null, null, GOALS.detailMs, m <= GOALS.detailMs);
+      row(`3 Detail: click → pane painted, ${label} (ms, median / worst of ${samples.length})`, `${fmtMs(m)} / ${fmtMs(Math.max(...samples))}`, '', '',
+        `≤ ${GOALS.detailMs} ms: ${verdict}`);
+    }
   }
 
-  const fc = r.fonts;
-  record('fontconfig_matches', fc.app, fc.blank, round(fc.app / fc.blank), null, null);
-  row('4 Fonts: fontconfig matches until first grid + 1 s (one launch each)', String(fc.app), String(fc.blank), `${(fc.app / fc.blank).toFixed(2)}×`, '');
+  if (s.appWarm.length) {
+    // Frame times while scrolling through all nine categories, every warm start's frames pooled.
+    const gaps = s.appWarm.flatMap((x) => x.gaps);
+    const titles = Math.min(...s.appWarm.map((x) => x.titles));
+    const p50 = quantile(gaps, 0.5);
+    const p95 = quantile(gaps, 0.95);
+    const frameWorst = Math.max(...gaps);
+    record('scroll_p50', round(p50), null, null, null, null);
+    const scrollMet = record('scroll_p95', round(p95), null, null, GOALS.frameMs, p95 <= GOALS.frameMs);
+    record('scroll_worst', round(frameWorst), null, null, null, null);
+    row(`3 Scroll through ${titles} categories, ${SCROLL_STEP_PX} px a frame: frame time (ms, p50 / p95 / worst of ${gaps.length})`,
+      `${fmtMs(p50)} / ${fmtMs(p95)} / ${fmtMs(frameWorst)}`, '', '', `p95 ≤ ${GOALS.frameMs} ms: ${scrollMet}`);
+  }
 
-  const size = r.size;
-  const storedMet = record('assets_compressed', size.stored, ORIGINAL.stored, round(size.stored / ORIGINAL.stored), GOALS.storedBytes, size.stored <= GOALS.storedBytes);
-  row(`5 Size: embedded assets compressed (${size.files} files, bytes)`, `${size.stored} (${kib(size.stored)})`, String(ORIGINAL.stored),
-    `${(size.stored / ORIGINAL.stored).toFixed(2)}×`, `≤ 200 KB: ${storedMet}`);
-  const servedMet = record('assets_served', size.served, ORIGINAL.served, round(size.served / ORIGINAL.served), GOALS.servedBytes, size.served <= GOALS.servedBytes);
-  row('5 Size: embedded assets served (bytes)', `${size.served} (${kib(size.served)})`, String(ORIGINAL.served),
-    `${(size.served / ORIGINAL.served).toFixed(2)}×`, `≤ 1.0 MB: ${servedMet}`);
-  row('5 Size: executable, stripped (bytes)', `${size.stripped} (${kib(size.stripped)})`, `${size.executable} unstripped`, '', '');
+  if (whole) {
+    for (const [id, label, pick] of [
+      ['memory_peak', 'peak', (x) => x.rssPeak],
+      ['memory_settled', 'settled after start', (x) => x.rssAfterStart],
+      ['memory_scrolled', 'settled after scrolling every category', (x) => x.rssAfterScroll],
+    ]) {
+      const m = paired(s.app, s.blank, pick);
+      const met = m.ratio.median <= GOALS.memoryRatio;
+      const verdict = record(id, round(m.a.median / 1024), round(m.b.median / 1024), round(m.ratio.median), GOALS.memoryRatio, met);
+      row(`4 Memory, all processes, ${label} (MiB)`, fmtMiB(m.a.median), fmtMiB(m.b.median), fmtRatio(m.ratio), `≤ ${GOALS.memoryRatio}×: ${verdict}`);
+    }
 
-  const store = r.store;
-  const latency = pairedRatio(store.setSaveMs, store.referenceMs);
-  row(`6 Store: set + save, realistic store of ${store.storeBytes} bytes (ms)`, fmtMs(latency.a.median), fmtMs(latency.b.median), fmtRatio(latency.ratio), '');
-  row('6 Store: files / bytes written per set + save', `${store.filesPerSetSave} / ${store.bytesPerSetSave}`, '', '', '');
-  row(`6 Store: files written for ${store.burstSets} quick sets without a save`, String(store.burstFiles), '', '', '');
-  const burst = r.windows.burst;
-  row(`6 Store: burst of ${burst.copies} copies in the real window → writes / bytes`, `${burst.writes} / ${burst.writes * burst.bytes}`, '', '',
-    `one write per pause: ${pass(burst.writes === 1)}`);
+    const fc = r.fonts;
+    record('fontconfig_matches', fc.app, fc.blank, round(fc.app / fc.blank), null, null);
+    row('4 Fonts: fontconfig matches until first grid + 1 s (one launch each)', String(fc.app), String(fc.blank), `${(fc.app / fc.blank).toFixed(2)}×`, '');
+
+    const size = r.size;
+    const storedMet = record('assets_compressed', size.stored, ORIGINAL.stored, round(size.stored / ORIGINAL.stored), GOALS.storedBytes, size.stored <= GOALS.storedBytes);
+    row(`5 Size: embedded assets compressed (${size.files} files, bytes)`, `${size.stored} (${kib(size.stored)})`, String(ORIGINAL.stored),
+      `${(size.stored / ORIGINAL.stored).toFixed(2)}×`, `≤ 200 KB: ${storedMet}`);
+    const servedMet = record('assets_served', size.served, ORIGINAL.served, round(size.served / ORIGINAL.served), GOALS.servedBytes, size.served <= GOALS.servedBytes);
+    row('5 Size: embedded assets served (bytes)', `${size.served} (${kib(size.served)})`, String(ORIGINAL.served),
+      `${(size.served / ORIGINAL.served).toFixed(2)}×`, `≤ 1.0 MB: ${servedMet}`);
+    row('5 Size: executable, stripped (bytes)', `${size.stripped} (${kib(size.stripped)})`, `${size.executable} unstripped`, '', '');
+
+    const store = r.store;
+    const latency = pairedRatio(store.setSaveMs, store.referenceMs);
+    row(`6 Store: set + save, realistic store of ${store.storeBytes} bytes (ms)`, fmtMs(latency.a.median), fmtMs(latency.b.median), fmtRatio(latency.ratio), '');
+    row('6 Store: files / bytes written per set + save', `${store.filesPerSetSave} / ${store.bytesPerSetSave}`, '', '', '');
+    row(`6 Store: files written for ${store.burstSets} quick sets without a save`, String(store.burstFiles), '', '', '');
+    const burst = r.windows.burst;
+    row(`6 Store: burst of ${burst.copies} copies in the real window → writes / bytes`, `${burst.writes} / ${burst.writes * burst.bytes}`, '', '',
+      `one write per pause: ${pass(burst.writes === 1)}`);
+  }
 
   const text = [
     '| Figure | Glyphery | Reference | Ratio, median (IQR) | Goal |',
@@ -321,6 +366,26 @@ function report(r) {
     ...rows,
   ].join('\n');
   return { text, figures };
+}
+
+/** --only: the figures asked for, printed; results.json stays the whole run's. */
+async function mainSome() {
+  const began = Date.now();
+  const before = conditions();
+  log(`load ${before.load}; ${PAIRS} pairs; only ${ONLY.join(', ')}; ${APP}`);
+  const display = await startXvfb(1600, 1000);
+  let measured;
+  try {
+    measured = await measureSome(display);
+  } finally {
+    await display.stop();
+  }
+  const results = { conditions: { ...before, loadAfter: conditions().load, pairs: PAIRS }, ...measured };
+  if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 2));
+  const c = results.conditions;
+  const { text } = report(results);
+  console.log(`Glyphery benchmark, only ${ONLY.join(', ')} — ${c.date}, load ${c.load} → ${c.loadAfter}, ${APP}, ${PAIRS} pairs, ${((Date.now() - began) / 1000).toFixed(0)} s\n`);
+  console.log(text);
 }
 
 async function main() {
@@ -356,7 +421,7 @@ async function main() {
 }
 
 try {
-  await main();
+  await (ONLY ? mainSome() : main());
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }

@@ -173,17 +173,34 @@ const TIMED_FRAME = `
   }));
   const frame = () => new Promise((r) => requestAnimationFrame(r));`;
 
+// The results as painted: the head's count, and the cells drawn down to the list's visible bottom
+// (a long list draws only the rows in or near view), or the empty text.
+const RESULTS_SHOWN = `
+  const resultCount = () => {
+    const head = document.querySelector('.section-head span');
+    return head ? Number.parseInt(head.textContent, 10) : NaN;
+  };
+  const resultsShown = (expected) => {
+    if (resultCount() !== expected) return false;
+    if (expected === 0) return !!document.querySelector('.empty-state');
+    const list = document.querySelector('.emoji-list-simple');
+    const cells = list ? list.querySelectorAll('.emoji-cell') : [];
+    if (cells.length === 0) return false;
+    if (cells.length === expected) return true;
+    return cells[cells.length - 1].getBoundingClientRect().bottom >= list.getBoundingClientRect().bottom;
+  };`;
+
 /** Prepares the search box of the program's window; returns the result count of each query. */
 export async function expectedSearchCounts(launch, queries) {
   return launch.session.executeAsync(
-    `${TIMED_FRAME}
+    `${TIMED_FRAME}${RESULTS_SHOWN}
     const input = document.querySelector('.search-box input');
     const type = (value) => { input.value = value; input.dispatchEvent(new InputEvent('input', { bubbles: true, data: value, inputType: 'insertText' })); };
     const counts = [];
     for (const query of args[0]) {
       type(query);
       for (let i = 0; i < 5; i++) await frame();
-      counts.push(document.querySelectorAll('.emoji-list-simple .emoji-cell').length);
+      counts.push(resultCount());
       type('');
       for (let i = 0; i < 5; i++) await frame();
     }
@@ -195,12 +212,11 @@ export async function expectedSearchCounts(launch, queries) {
 /** Keystroke → results painted for one query typed into the empty search box. */
 export async function timeSearch(launch, query, expected) {
   return launch.session.executeAsync(
-    `${TIMED_FRAME}
+    `${TIMED_FRAME}${RESULTS_SHOWN}
     const [query, expected] = args;
     const input = document.querySelector('.search-box input');
     const type = (value) => { input.value = value; input.dispatchEvent(new InputEvent('input', { bubbles: true, data: value, inputType: 'insertText' })); };
-    const shown = () => document.querySelectorAll('.emoji-list-simple .emoji-cell').length === expected &&
-      (expected > 0 || !!document.querySelector('.empty-state'));
+    const shown = () => resultsShown(expected);
     const result = await timedFrame(() => type(query), shown);
     // Results that missed that frame count until the frame that shows them.
     let ms = result.ms;

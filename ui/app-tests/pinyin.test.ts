@@ -6,7 +6,10 @@ type Cell = string;
 
 const storeOf = (profile: AppProfile) => JSON.parse(readFileSync(profile.storeFile, 'utf8'));
 
-/** Types the query into the search box and yields the result cells once the count in the head is drawn. */
+/**
+ * Types the query into the search box and yields the result cells once the count in the head is
+ * drawn. A long list draws only the rows near view, so the list is scrolled through to read them all.
+ */
 async function search(app: AppSession, query: string): Promise<Cell[]> {
   await app.execute(
     `const input = document.querySelector('.search-box input'); input.value = arguments[0];
@@ -14,12 +17,25 @@ async function search(app: AppSession, query: string): Promise<Cell[]> {
     [query],
   );
   return waitFor(async () => {
-    const shown = await app.execute(
+    const shown = await app.executeAsync(
       `const head = document.querySelector('.section-head span')?.textContent ?? '';
-       const cells = [...document.querySelectorAll('.emoji-list-simple .emoji-cell')].map(
-         (cell) => cell.querySelector('.emoji-symbol')?.textContent ?? cell.textContent,
-       );
-       return { head, cells, empty: !!document.querySelector('.empty-state') };`,
+       const empty = !!document.querySelector('.empty-state');
+       const list = document.querySelector('.emoji-list-simple');
+       if (!list) return { head, cells: [], empty };
+       const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+       const texts = new Map();
+       for (let top = 0; ; top += list.clientHeight) {
+         list.scrollTo({ top, behavior: 'instant' });
+         await frame();
+         await frame();
+         for (const cell of list.querySelectorAll('.emoji-cell')) {
+           texts.set(Number(cell.dataset.index), cell.querySelector('.emoji-symbol')?.textContent ?? cell.textContent);
+         }
+         if (top + list.clientHeight >= list.scrollHeight) break;
+       }
+       list.scrollTo({ top: 0, behavior: 'instant' });
+       const cells = [...texts.keys()].sort((a, b) => a - b).map((index) => texts.get(index));
+       return { head, cells, empty };`,
     );
     const settled = shown.head === `${shown.cells.length} 个` && (shown.cells.length > 0 || shown.empty);
     return settled ? (shown.cells as Cell[]) : undefined;

@@ -35,6 +35,7 @@ function FlatList({ kind }: { kind: FlatViewKind }) {
             gridKey={FLAT_GRID_KEY}
             label={head.title}
             focus={gridFocus}
+            windowed
           />
         </div>
       ) : (

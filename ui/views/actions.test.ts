@@ -191,7 +191,7 @@ describe('rendered categories', () => {
 
 /** Stand-ins for laid-out elements: a list 91 px below the page top and sections inside it. */
 function fakeLayout(sectionOffsets: Record<string, number>) {
-  const body = { offsetTop: 0, offsetParent: null } as unknown as HTMLElement;
+  const body = { offsetTop: 0, offsetParent: null, clientTop: 0 } as unknown as HTMLElement;
   const scrolls: ScrollToOptions[] = [];
   const list = {
     offsetTop: 91,

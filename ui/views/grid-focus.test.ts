@@ -98,6 +98,28 @@ describe('grid focus', () => {
     expect(tabStops(b)).toEqual(['25']);
   });
 
+  it('carries keys pressed while the cell moved to is being drawn on from that cell', () => {
+    // Without a layout the grid's columns come from the style sheet's rules: 4 at the fallback width.
+    const { focus } = setup({ keys: ['a', 'b'], counts: [40, 2] });
+    const a = drawGrid(focus, 'a', [0, 1, 2, 3, 4, 5, 6, 7]);
+    list.scrollTo = (() => {}) as typeof list.scrollTo;
+    focus.focusCell('a', 1);
+    press('ArrowDown');
+    expect(focusedCell()).toEqual({ grid: 0, index: 5 });
+    press('ArrowDown');
+    press('ArrowDown');
+    press('ArrowRight');
+    // Still on the last drawn cell; the keys went on from the cell asked for.
+    expect(focusedCell()).toEqual({ grid: 0, index: 5 });
+    for (const index of [12, 13, 14, 15]) {
+      const cell = document.createElement('div');
+      cell.dataset.index = String(index);
+      a.append(cell);
+    }
+    focus.drawn('a');
+    expect(focusedCell()).toEqual({ grid: 0, index: 14 });
+  });
+
   it('starts a grid whose records changed at its first cell, and enters the list at its first cell', () => {
     const { focus } = setup({ keys: ['a'], counts: [4] });
     const a = drawGrid(focus, 'a', [0, 1, 2, 3]);

@@ -25,6 +25,8 @@ export interface GridFocus {
   drawn(key: string): void;
   /** A grid whose records changed starts again at its first cell. */
   resetGrid(key: string): void;
+  /** The grid's tab stop (the cell that last had the focus); a grid drawing only some rows keeps it drawn. */
+  tabStop(key: string): number;
   /** The list currently shown, or none. */
   setRun(run: GridRun | null): void;
   /** A cell got the focus by other means (a click): it becomes its grid's tab stop. */
@@ -140,6 +142,8 @@ export function createGridFocus(): GridFocus {
       if (pending?.key === key) pending = null;
     },
 
+    tabStop: tabStopOf,
+
     setRun(next) {
       run = next;
       pending = null;
@@ -154,16 +158,21 @@ export function createGridFocus(): GridFocus {
     handleKey(event, key) {
       if (!run || !isGridMoveKey(event.key) || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return false;
       const cell = (event.target as Element | null)?.closest<HTMLElement>('[data-index]');
-      const grid = grids.get(key);
-      const position = run.keys.indexOf(key);
-      if (!cell || !grid || position < 0) return false;
+      if (!cell) return false;
+      // Keys pressed while the cell moved to is still being drawn carry on from that cell, not from
+      // the one that still holds the focus.
+      const from = pending ?? { key, index: Number(cell.dataset.index) };
+      // A category still being drawn has the same columns as the grid the key came from.
+      const grid = grids.get(from.key) ?? grids.get(key);
+      const position = run.keys.indexOf(from.key);
+      if (!grid || position < 0) return false;
       const { columns, pitch } = layoutOf(grid, run.counts[position]!);
       const list = scrollContainerOf(grid);
       const pageRows = list ? Math.max(1, Math.floor((list.clientHeight - TITLE_CLEARANCE) / pitch)) : 1;
-      const next = moveInGrids(run.counts, columns, { grid: position, index: Number(cell.dataset.index) }, event.key, pageRows);
+      const next = moveInGrids(run.counts, columns, { grid: position, index: from.index }, event.key, pageRows);
       event.preventDefault();
       const nextKey = run.keys[next.grid]!;
-      if (nextKey !== key) run.prepare?.(nextKey);
+      if (nextKey !== from.key) run.prepare?.(nextKey);
       focusCell(nextKey, next.index);
       return true;
     },

@@ -1,12 +1,17 @@
 // Element positions that the scroll test, the rail jump and the lazy rendering measure.
 
-/** Distance from the page's top in the page layout; scrolling of any container leaves it unchanged. */
+/**
+ * Distance from the page's top in the page layout; scrolling of any container leaves it unchanged.
+ * An offset is measured from inside its offset parent's border (a contained panel is one), so
+ * each parent's top border is added.
+ */
 export function pageOffsetTop(element: HTMLElement): number {
   let top = 0;
   let current: HTMLElement | null = element;
   while (current) {
     top += current.offsetTop;
     current = current.offsetParent as HTMLElement | null;
+    if (current) top += current.clientTop;
   }
   return top;
 }
