@@ -84,34 +84,38 @@ std::optional<std::string> pump_until(const bool& done) {
 
 std::variant<ComRef<ICoreWebView2Environment>, std::string> create_environment(const Loader& loader,
                                                                                const std::string& profile_dir) {
-  ComRef<ICoreWebView2Environment> environment;
-  HRESULT outcome = S_OK;
-  bool done = false;
+  // Shared with the handler, which the loader may still hold if the wait is cut short.
+  struct Creation {
+    ComRef<ICoreWebView2Environment> environment;
+    HRESULT outcome = S_OK;
+    bool done = false;
+  };
+  auto creation = std::make_shared<Creation>();
   auto completed = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::make(
       IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [&](HRESULT code, ICoreWebView2Environment* created) {
-        outcome = code;
-        if (SUCCEEDED(code)) environment = ComRef<ICoreWebView2Environment>::share(created);
-        done = true;
+      [creation](HRESULT code, ICoreWebView2Environment* created) {
+        creation->outcome = code;
+        if (SUCCEEDED(code)) creation->environment = ComRef<ICoreWebView2Environment>::share(created);
+        creation->done = true;
         return S_OK;
       });
   const std::wstring profile = win32::widen(profile_dir);
   const HRESULT started = loader.create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr,
                                                       completed.get());
   if (FAILED(started)) {
-    outcome = started;
-  } else if (auto error = pump_until(done)) {
+    creation->outcome = started;
+  } else if (auto error = pump_until(creation->done)) {
     return *error;
   }
-  if (FAILED(outcome) || !environment) {
-    const HRESULT code = FAILED(outcome) ? outcome : E_UNEXPECTED;
+  if (FAILED(creation->outcome) || !creation->environment) {
+    const HRESULT code = FAILED(creation->outcome) ? creation->outcome : E_UNEXPECTED;
     if (static_cast<std::uint32_t>(code) == kRuntimeNotFound && !has_error_stream()) {
       const std::wstring notice = win32::widen(kRuntimeMissingNotice);
       MessageBoxW(nullptr, notice.c_str(), L"Glyphery", MB_OK | MB_ICONERROR);
     }
     return describe_environment_failure(static_cast<std::uint32_t>(code), describe_hresult(code));
   }
-  return environment;
+  return std::move(creation->environment);
 }
 
 // Channel replies go back to the page on the window's thread. The poster is shared with the reply
