@@ -15,6 +15,7 @@ sdk=$(scripts/fetch-webview2-sdk.sh) || sdk_status=$?
 if [[ $sdk_status == 2 ]]; then
   echo "build-windows: no dotnet CLI, so no WebView2 SDK: building everything but the WebView2 backend (no glyphery.exe)"
   sdk=""
+  rm -f build/windows-cross/glyphery.exe build/windows-cross/WebView2Loader.dll  # none from an earlier build
 elif [[ $sdk_status != 0 ]]; then
   echo "build-windows: fetching the WebView2 SDK failed" >&2
   exit 1
