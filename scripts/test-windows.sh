@@ -50,6 +50,11 @@ else
   echo "test-windows: no glyphery.exe (no WebView2 SDK): its start-up checks are skipped"
 fi
 
+# The runs above made windows without a display (message-only ones), so this prefix's Wine session
+# has a desktop without one; the window check gets a fresh session under Xvfb.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
 echo "test-windows: the Win32 window under Wine + Xvfb"
 export GLYPHERY_WORK=$work GLYPHERY_CHECK_EXE=$PWD/$BUILD/host/win32_window_check.exe
 timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
