@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: cross-builds (scripts/build-windows.sh), runs the core's test
-# executables through CTest under wine, then opens the Win32 window under Xvfb and checks its size,
-# minimum and a clipboard round trip with xclip. The window part uses an X display: run this under
+# executables through CTest under wine, starts glyphery.exe without a WebView2 runtime (Wine has
+# none) and checks that it ends with status 101 and says why, then opens the Win32 window under
+# Xvfb and checks its size, minimum and a clipboard round trip with xclip. The window part uses an X display: run this under
 # the app lock (flock /tmp/glyphery-app.lock make test-windows) when others may be testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,9 +21,41 @@ fi
 echo "test-windows: core tests under wine"
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
 
-echo "test-windows: the Win32 window under Wine + Xvfb"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# Runs glyphery.exe from folder $1 with its standard error in a file; checks status 101 and that
+# the error names $2. Standard error is a file, so no message box is shown.
+expect_fatal_start() {
+  local folder=$1 expected=$2 status=0
+  (cd "$folder" && timeout 180 wine ./glyphery.exe > "$work/start.out" 2> "$work/start.err") || status=$?
+  local said
+  said=$(grep -a "running the application failed" "$work/start.err" || true)
+  if [[ $status == 101 && $said == *"$expected"* ]]; then
+    echo "ok exit status 101: $said"
+  else
+    echo "FAIL expected exit status 101 and \"$expected\"; got status $status and:"
+    cat "$work/start.err"
+    return 1
+  fi
+}
+
+if [[ -f $BUILD/glyphery.exe ]]; then
+  echo "test-windows: glyphery.exe without the WebView2 runtime"
+  expect_fatal_start "$BUILD" "the Microsoft Edge WebView2 Runtime is not installed"
+  echo "test-windows: glyphery.exe without WebView2Loader.dll beside it"
+  mkdir -p "$work/alone" && cp "$BUILD/glyphery.exe" "$work/alone/"
+  expect_fatal_start "$work/alone" "the WebView2 loader is missing"
+else
+  echo "test-windows: no glyphery.exe (no WebView2 SDK): its start-up checks are skipped"
+fi
+
+# The runs above made windows without a display (message-only ones), so this prefix's Wine session
+# has a desktop without one; the window check gets a fresh session under Xvfb.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
+echo "test-windows: the Win32 window under Wine + Xvfb"
 export GLYPHERY_WORK=$work GLYPHERY_CHECK_EXE=$PWD/$BUILD/host/win32_window_check.exe
 timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   set -euo pipefail

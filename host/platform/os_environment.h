@@ -19,6 +19,8 @@ std::optional<std::string> environment_variable(const char* name);
 std::optional<std::u16string> environment_variable_utf16(const char* name);
 // The known folder RoamingAppData; nullopt when the system cannot name it.
 std::optional<std::filesystem::path> roaming_app_data_folder();
+// The known folder LocalAppData (this machine only, not roamed); nullopt when the system cannot name it.
+std::optional<std::filesystem::path> local_app_data_folder();
 #endif
 
 // The running executable's full path; nullopt when the system cannot tell.

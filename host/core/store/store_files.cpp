@@ -70,7 +70,13 @@ class SystemFileSystem final : public StoreFileSystem {
 
 std::shared_ptr<StoreFileSystem> real_file_system() { return std::make_shared<SystemFileSystem>(); }
 
-std::string temp_prefix(const std::filesystem::path& file) { return "." + file.filename().string() + ".tmp-"; }
+// Appended piece by piece: MinGW's GCC 12 warns (-Wrestrict, a false positive) on "." + string&&.
+std::string temp_prefix(const std::filesystem::path& file) {
+  std::string prefix = ".";
+  prefix += file.filename().string();
+  prefix += ".tmp-";
+  return prefix;
+}
 
 FileError replace_file_atomically(StoreFileSystem& fs, const std::filesystem::path& file, std::string_view bytes,
                                   const std::optional<std::filesystem::path>& keep_old_as) {

@@ -20,16 +20,51 @@ set(GLYPHERY_RC ${CMAKE_BINARY_DIR}/generated/glyphery.rc)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/glyphery.rc.in ${GLYPHERY_RC} @ONLY)
 set_source_files_properties(${GLYPHERY_RC} PROPERTIES OBJECT_DEPENDS "${GLYPHERY_ICO};${GLYPHERY_MANIFEST}")
 
-# The window, clipboard and main-thread poster, shared by the program and the window test.
+# The channel script's one source, embedded as it is (ui/host/webview2-channel.test.ts runs the same file).
+set(_channel_script ${CMAKE_CURRENT_LIST_DIR}/webview2_channel.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_channel_script})
+file(READ ${_channel_script} GLYPHERY_CHANNEL_SCRIPT)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/webview2_channel_script.h.in
+  ${CMAKE_BINARY_DIR}/generated/webview2_channel_script.h @ONLY)
+
+# The window, clipboard, main-thread poster and the web view's decisions (webview2_policy, which
+# needs no SDK), shared by the program and the tests.
 add_library(glyphery_win32 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/win32_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_clipboard.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win32_main_thread.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/win32_main_thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webview2_policy.cpp)
 target_link_libraries(glyphery_win32 PUBLIC glyphery_core user32 gdi32)
-target_compile_options(glyphery_win32 PRIVATE -Wall -Wextra)
+target_compile_options(glyphery_win32 PRIVATE ${GLYPHERY_WIN32_WARNINGS})
 
-add_executable(glyphery WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32_entry.cpp ${GLYPHERY_RC})
-target_link_libraries(glyphery PRIVATE glyphery_assets glyphery_win32 glyphery_core)
-target_compile_options(glyphery PRIVATE -Wall -Wextra)
-target_link_options(glyphery PRIVATE -Wl,--stack,1048576)
-set_target_properties(glyphery PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# The window alone, without a web view: what the window check runs.
+add_library(glyphery_window_only STATIC ${CMAKE_CURRENT_LIST_DIR}/win32_window_only.cpp)
+target_link_libraries(glyphery_window_only PUBLIC glyphery_win32)
+target_compile_options(glyphery_window_only PRIVATE ${GLYPHERY_WIN32_WARNINGS})
+
+# The WebView2 SDK (NuGet package Microsoft.Web.WebView2), fetched by scripts/fetch-webview2-sdk.sh.
+# Only its header is compiled against; WebView2Loader.dll is loaded at run time from beside the .exe.
+set(GLYPHERY_WEBVIEW2_SDK "" CACHE PATH "Folder of the restored Microsoft.Web.WebView2 package")
+set(_webview2_include ${GLYPHERY_WEBVIEW2_SDK}/build/native/include)
+set(_webview2_loader ${GLYPHERY_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll)
+if(GLYPHERY_WEBVIEW2_SDK AND EXISTS ${_webview2_include}/WebView2.h AND EXISTS ${_webview2_loader})
+  add_executable(glyphery WIN32
+    ${CMAKE_CURRENT_LIST_DIR}/win32_entry.cpp ${CMAKE_CURRENT_LIST_DIR}/webview2_app.cpp ${GLYPHERY_RC})
+  target_include_directories(glyphery SYSTEM PRIVATE ${_webview2_include})
+  include(CheckIncludeFileCXX)
+  check_include_file_cxx(EventToken.h GLYPHERY_HAVE_EVENTTOKEN_H)
+  if(NOT GLYPHERY_HAVE_EVENTTOKEN_H)
+    target_include_directories(glyphery SYSTEM PRIVATE ${CMAKE_CURRENT_LIST_DIR}/sdk_shim)
+  endif()
+  target_link_libraries(glyphery PRIVATE glyphery_assets glyphery_win32 glyphery_core shlwapi ole32)
+  target_compile_options(glyphery PRIVATE ${GLYPHERY_WIN32_WARNINGS})
+  target_link_options(glyphery PRIVATE -Wl,--stack,1048576)
+  set_target_properties(glyphery PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  add_custom_command(TARGET glyphery POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_webview2_loader} ${CMAKE_BINARY_DIR}/WebView2Loader.dll
+    COMMENT "WebView2Loader.dll beside glyphery.exe")
+  set(GLYPHERY_HAVE_WEBVIEW2 ON)
+else()
+  message(STATUS "glyphery.exe is not built: no WebView2 SDK in GLYPHERY_WEBVIEW2_SDK (scripts/fetch-webview2-sdk.sh)")
+  set(GLYPHERY_HAVE_WEBVIEW2 OFF)
+endif()

@@ -10,6 +10,8 @@
 #include "core/runtime/startup.h"
 #include "core/utf8_path.h"
 #include "platform/backend.h"
+#include "platform/os_environment.h"
+#include "platform/win32/webview2_policy.h"
 
 int main() {
   using namespace glyphery;
@@ -24,7 +26,11 @@ int main() {
     platform::RunOptions options;
     options.channel = &services.open_channel(description.grant);
     options.channel_token = services.channel_token();
-    if (auto data_dir = program_data_folder()) options.profile_dir = utf8_of(*data_dir / "webview");
+    // The web view's profile is this machine's alone: the local, not the roaming, data folder.
+    if (auto local = os::local_app_data_folder()) {
+      options.profile_dir = utf8_of(*local / path_from_utf8(kDataFolderName) /
+                                    path_from_utf8(platform::webview2::kProfileFolderName));
+    }
     options.open_in_browser = [&services](const std::string& url) { services.open_in_browser_later(url); };
     auto outcome = platform::run_application(description, options);
     late_jobs = !services.finish_after_window();

@@ -32,9 +32,11 @@ std::optional<std::string> environment_variable(const char* name) {
   return win32::narrow_strict(std::wstring_view(reinterpret_cast<const wchar_t*>(value->data()), value->size()));
 }
 
-std::optional<std::filesystem::path> roaming_app_data_folder() {
+namespace {
+
+std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
   PWSTR folder = nullptr;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder))) {
+  if (FAILED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder))) {
     if (folder != nullptr) CoTaskMemFree(folder);
     return std::nullopt;
   }
@@ -42,6 +44,12 @@ std::optional<std::filesystem::path> roaming_app_data_folder() {
   CoTaskMemFree(folder);
   return path;
 }
+
+}  // namespace
+
+std::optional<std::filesystem::path> roaming_app_data_folder() { return known_folder(FOLDERID_RoamingAppData); }
+
+std::optional<std::filesystem::path> local_app_data_folder() { return known_folder(FOLDERID_LocalAppData); }
 
 std::optional<std::filesystem::path> executable_path() {
   std::vector<wchar_t> buffer(MAX_PATH);

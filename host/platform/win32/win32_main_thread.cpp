@@ -1,5 +1,6 @@
 // Posting work back to the window's thread: a queue, and PostMessageW to a message-only window
-// that drains it. The poster is made on the main thread, which then runs the message loop.
+// that drains it. The poster is made on the main thread, which then runs the message loop. Once
+// closed, queued and later work is dropped: it would refer to a window that is gone.
 #include <deque>
 #include <mutex>
 
@@ -27,15 +28,29 @@ class Win32MainThreadPoster final : public MainThreadPoster {
   }
 
   ~Win32MainThreadPoster() override {
-    if (window_ != nullptr) DestroyWindow(window_);
+    if (window_ == nullptr) return;
+    // A wake-up still in the queue then finds no poster.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
   }
 
   void post(std::function<void()> fn) override {
     {
       std::lock_guard lock(mutex_);
+      if (closed_) return;
       queue_.push_back(std::move(fn));
     }
     PostMessageW(window_, kRunPosted, 0, 0);
+  }
+
+  void close() override {
+    std::deque<std::function<void()>> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      dropped.swap(queue_);
+    }
+    // `dropped` ends here, outside the lock: what its functions hold may post again.
   }
 
  private:
@@ -45,7 +60,7 @@ class Win32MainThreadPoster final : public MainThreadPoster {
       std::function<void()> next;
       {
         std::lock_guard lock(mutex_);
-        if (queue_.empty()) return;
+        if (closed_ || queue_.empty()) return;
         next = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -66,6 +81,7 @@ class Win32MainThreadPoster final : public MainThreadPoster {
   HWND window_ = nullptr;
   std::mutex mutex_;
   std::deque<std::function<void()>> queue_;
+  bool closed_ = false;
 };
 
 }  // namespace

@@ -1,20 +1,14 @@
-// The main window and the message loop. The client area is a placeholder until the WebView2
-// backend fills it; size, minimum, title, icon and DPI handling are the window's own.
-#include <variant>
-
-#include "platform/backend.h"
-#include "platform/win32/win32_text.h"
+// The main window and the message loop: size, minimum, title, icon and DPI handling are the
+// window's own; whoever fills the client area hears of its size, focus and moves.
 #include "platform/win32/win32_window.h"
+
+#include "platform/win32/win32_text.h"
 
 namespace glyphery::platform {
 namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;  // frame, title bar, minimise, maximise, close, resizable
 constexpr DWORD kExStyle = WS_EX_APPWINDOW;
-
-struct WindowState {
-  const WindowDescription* description = nullptr;
-};
 
 // The outer size that gives a client area of `width` x `height` device-independent pixels at `dpi`.
 SIZE outer_size(int width, int height, UINT dpi) {
@@ -24,7 +18,7 @@ SIZE outer_size(int width, int height, UINT dpi) {
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* state = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case WM_NCCREATE: {
       auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
@@ -47,6 +41,18 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_SIZE:
+      if (state != nullptr && state->on_resized && wparam != SIZE_MINIMIZED) state->on_resized(window);
+      break;
+    case WM_MOVE:
+      if (state != nullptr && state->on_moved) state->on_moved(window);
+      break;
+    case WM_SETFOCUS:
+      if (state != nullptr && state->on_focused) {
+        state->on_focused(window);
+        return 0;
+      }
+      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
@@ -61,7 +67,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-std::variant<HWND, std::string> create_main_window(const WindowDescription& description, WindowState* state) {
+}  // namespace
+
+std::variant<HWND, std::string> create_main_window(MainWindow* state) {
+  const WindowDescription& description = *state->description;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
@@ -92,7 +101,6 @@ std::variant<HWND, std::string> create_main_window(const WindowDescription& desc
   return window;
 }
 
-// Runs until WM_QUIT; an error text when GetMessageW fails.
 std::optional<std::string> run_message_loop() {
   MSG message;
   for (;;) {
@@ -102,21 +110,6 @@ std::optional<std::string> run_message_loop() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-}
-
-}  // namespace
-
-std::optional<std::string> run_application(const AppDescription& description, const RunOptions& options) {
-  WindowState state{&description.window};
-  auto created = create_main_window(description.window, &state);
-  if (auto* error = std::get_if<std::string>(&created)) return *error;
-  HWND window = std::get<HWND>(created);
-  ShowWindow(window, SW_SHOWNORMAL);
-  UpdateWindow(window);
-  SetForegroundWindow(window);
-  SetFocus(window);
-  if (options.on_first_window) options.on_first_window();
-  return run_message_loop();
 }
 
 }  // namespace glyphery::platform

@@ -1,5 +1,15 @@
-// Names the Win32 program, its resources and its tests share.
+// The main window the Win32 program and its tests share: its class, its icon resource, how it
+// is created from the window description, and the message loop.
 #pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/shell/app_description.h"
 
 namespace glyphery::platform {
 
@@ -7,5 +17,20 @@ namespace glyphery::platform {
 inline constexpr int kIconResource = 32512;
 // The main window's class, by which tests and tools find the window.
 inline constexpr wchar_t kMainWindowClass[] = L"GlypheryMainWindow";
+
+// What the window needs while it exists; owned by the caller and kept until the window is gone.
+struct MainWindow {
+  const WindowDescription* description = nullptr;
+  std::function<void(HWND)> on_resized;  // the client area changed size (not when minimised)
+  std::function<void(HWND)> on_moved;
+  std::function<void(HWND)> on_focused;  // the window got the keyboard focus
+};
+
+// Creates the window from `state->description` (client size at the window's DPI, minimum size,
+// title, icon); not shown yet. Yields the system's error text when that fails.
+std::variant<HWND, std::string> create_main_window(MainWindow* state);
+
+// Runs until WM_QUIT (the main window's WM_DESTROY posts it); an error text when GetMessageW fails.
+std::optional<std::string> run_message_loop();
 
 }  // namespace glyphery::platform

@@ -18,5 +18,5 @@ endfunction()
 
 # The window check: opened under Wine + Xvfb by scripts/test-windows-window.sh.
 add_executable(win32_window_check WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32_window_check.cpp ${GLYPHERY_RC})
-target_link_libraries(win32_window_check PRIVATE glyphery_win32 glyphery_core)
+target_link_libraries(win32_window_check PRIVATE glyphery_window_only glyphery_win32 glyphery_core)
 target_compile_options(win32_window_check PRIVATE -Wall -Wextra)

@@ -1,0 +1,406 @@
+// The WebView2 backend: the web view's environment (loaded from WebView2Loader.dll beside the
+// executable, profile in the program's local data folder) is made before the window, so a missing
+// runtime ends the start before anything shows; then the main window, a controller filling its
+// client area, the interface origin answered from the asset table, the host-command channel and
+// the navigation lock. The decisions themselves are in webview2_policy.
+#include <shlwapi.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "WebView2.h"
+#include "core/utf8_path.h"
+#include "platform/backend.h"
+#include "platform/os_environment.h"
+#include "platform/win32/webview2_com.h"
+#include "platform/win32/webview2_policy.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_window.h"
+
+namespace glyphery::platform {
+namespace {
+
+using namespace webview2;
+
+using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
+                                                   ICoreWebView2EnvironmentOptions* options,
+                                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+
+std::string describe_hresult(HRESULT code) { return win32::describe_error(static_cast<DWORD>(code)); }
+
+std::string failure(const char* step, HRESULT code) { return std::string(step) + ": " + describe_hresult(code); }
+
+// A windowed program started from the desktop has no standard error stream; only then is there
+// nobody to read the fatal message, and a missing runtime is told in a message box instead.
+bool has_error_stream() {
+  HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+  return stream != nullptr && stream != INVALID_HANDLE_VALUE && GetFileType(stream) != FILE_TYPE_UNKNOWN;
+}
+
+class Loader {
+ public:
+  ~Loader() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+
+  // Loads the DLL from the executable's folder only, never from the search path.
+  std::optional<std::string> load() {
+    const auto executable = os::executable_path();
+    if (!executable) return std::string("the program's folder is unknown, so WebView2Loader.dll cannot be found");
+    const std::filesystem::path dll = executable->parent_path() / path_from_utf8(kLoaderFileName);
+    module_ = LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module_ == nullptr) return win32::describe_last_error(("load " + utf8_of(dll)).c_str());
+    FARPROC entry = GetProcAddress(module_, std::string(kCreateEnvironmentEntry).c_str());
+    if (entry == nullptr) return win32::describe_last_error("find CreateCoreWebView2EnvironmentWithOptions");
+    // Through the generic function type, which converts to any other without a warning.
+    create_ = reinterpret_cast<CreateEnvironment>(reinterpret_cast<void (*)()>(entry));
+    return std::nullopt;
+  }
+
+  CreateEnvironment create_environment() const { return create_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  CreateEnvironment create_ = nullptr;
+};
+
+// Runs the message loop until `done` is set by a completion handler (or the loop is told to quit).
+std::optional<std::string> pump_until(const bool& done) {
+  MSG message;
+  while (!done) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return std::string("the message loop ended while the web view was being set up");
+    }
+    if (got == -1) return win32::describe_last_error("message loop");
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return std::nullopt;
+}
+
+std::variant<ComRef<ICoreWebView2Environment>, std::string> create_environment(const Loader& loader,
+                                                                               const std::string& profile_dir) {
+  // Shared with the handler, which the loader may still hold if the wait is cut short.
+  struct Creation {
+    ComRef<ICoreWebView2Environment> environment;
+    HRESULT outcome = S_OK;
+    bool done = false;
+  };
+  auto creation = std::make_shared<Creation>();
+  auto completed = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::make(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [creation](HRESULT code, ICoreWebView2Environment* created) {
+        creation->outcome = code;
+        if (SUCCEEDED(code)) creation->environment = ComRef<ICoreWebView2Environment>::share(created);
+        creation->done = true;
+        return S_OK;
+      });
+  const std::wstring profile = win32::widen(profile_dir);
+  const HRESULT started = loader.create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr,
+                                                      completed.get());
+  if (FAILED(started)) {
+    creation->outcome = started;
+  } else if (auto error = pump_until(creation->done)) {
+    return *error;
+  }
+  if (FAILED(creation->outcome) || !creation->environment) {
+    const HRESULT code = FAILED(creation->outcome) ? creation->outcome : E_UNEXPECTED;
+    if (static_cast<std::uint32_t>(code) == kRuntimeNotFound && !has_error_stream()) {
+      const std::wstring notice = win32::widen(kRuntimeMissingNotice);
+      MessageBoxW(nullptr, notice.c_str(), L"Glyphery", MB_OK | MB_ICONERROR);
+    }
+    return describe_environment_failure(static_cast<std::uint32_t>(code), describe_hresult(code));
+  }
+  return std::move(creation->environment);
+}
+
+// Channel replies go back to the page on the window's thread. The poster is shared with the reply
+// functions, which may outlive the window on worker threads; once it is closed they post nothing.
+class ReplyPoster {
+ public:
+  explicit ReplyPoster(ICoreWebView2* web_view)
+      : poster_(make_main_thread_poster()), web_view_(ComRef<ICoreWebView2>::share(web_view)) {}
+
+  std::function<void(std::string)> reply_to(std::string id) {
+    return [this, poster = poster_, id = std::move(id)](std::string encoded) {
+      // Only text crosses threads; `this` is used on the window's thread, before close.
+      poster->post([this, id, encoded = std::move(encoded)] {
+        if (!web_view_) return;
+        const std::wstring message = win32::widen(encode_web_reply(id, encoded));
+        web_view_->PostWebMessageAsJson(message.c_str());
+      });
+    };
+  }
+
+  // The window's thread, once the window is gone: late replies are dropped.
+  void close() {
+    poster_->close();
+    web_view_.reset();
+  }
+
+ private:
+  std::shared_ptr<MainThreadPoster> poster_;
+  ComRef<ICoreWebView2> web_view_;
+};
+
+struct App {
+  const AppDescription* description = nullptr;
+  const RunOptions* options = nullptr;
+  HWND window = nullptr;
+  ComRef<ICoreWebView2Environment> environment;
+  ComRef<ICoreWebView2Controller> controller;
+  ComRef<ICoreWebView2> web_view;
+  std::unique_ptr<ReplyPoster> replies;
+  std::string run_error;
+
+  // Setting up failed after the window was shown: the window goes, the loop ends, and the error
+  // is the run's outcome.
+  void fail(std::string error) {
+    if (run_error.empty()) run_error = std::move(error);
+    if (window != nullptr) DestroyWindow(window);
+  }
+
+  void fit_to_window() {
+    if (!controller || window == nullptr) return;
+    RECT bounds;
+    GetClientRect(window, &bounds);
+    controller->put_Bounds(bounds);
+  }
+};
+
+std::string text_of(const CoTaskText& text) { return win32::narrow(text.get()); }
+
+HRESULT on_web_resource_requested(App& app, ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComRef<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
+  CoTaskText uri;
+  request->get_Uri(uri.put());
+  const InterfaceResponse answer = answer_interface_request(app.description->assets, text_of(uri));
+  ComRef<IStream> body(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
+                                         static_cast<UINT>(answer.body.size())));
+  if (!body) return E_OUTOFMEMORY;
+  ComRef<ICoreWebView2WebResourceResponse> response;
+  const std::wstring reason = win32::widen(answer.reason);
+  const std::wstring headers = win32::widen(response_headers(answer));
+  const HRESULT made =
+      app.environment->CreateWebResourceResponse(body.get(), answer.status, reason.c_str(), headers.c_str(),
+                                                 response.put());
+  if (FAILED(made)) return made;
+  return args->put_Response(response.get());
+}
+
+HRESULT on_web_message(App& app, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  CoTaskText source;
+  args->get_Source(source.put());
+  CoTaskText message;
+  if (FAILED(args->TryGetWebMessageAsString(message.put()))) return S_OK;  // not a channel message
+  const std::string raw = text_of(message);
+  auto id = web_message_call_id(raw);
+  if (!id) return S_OK;  // without an id there is nobody to answer
+  app.options->channel->handle(raw, is_interface_document(text_of(source)), app.replies->reply_to(std::move(*id)));
+  return S_OK;
+}
+
+HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, Frame frame) {
+  CoTaskText uri;
+  args->get_Uri(uri.put());
+  if (!navigation_allowed(text_of(uri), frame)) args->put_Cancel(TRUE);
+  return S_OK;
+}
+
+HRESULT on_new_window_requested(App& app, ICoreWebView2NewWindowRequestedEventArgs* args) {
+  CoTaskText uri;
+  args->get_Uri(uri.put());
+  args->put_Handled(TRUE);  // and no NewWindow: nothing opens inside the program
+  const std::string address = text_of(uri);
+  if (decide_new_window(address) == NewWindow::open_in_browser && app.options->open_in_browser) {
+    app.options->open_in_browser(address);
+  }
+  return S_OK;
+}
+
+std::optional<std::string> apply_settings(ICoreWebView2* web_view) {
+  ComRef<ICoreWebView2Settings> settings;
+  if (HRESULT code = web_view->get_Settings(settings.put()); FAILED(code)) return failure("web view settings", code);
+  settings->put_IsStatusBarEnabled(FALSE);
+  settings->put_IsZoomControlEnabled(FALSE);
+  settings->put_AreDefaultContextMenusEnabled(TRUE);
+  settings->put_AreHostObjectsAllowed(FALSE);
+  settings->put_IsWebMessageEnabled(TRUE);
+#ifdef NDEBUG
+  settings->put_AreDevToolsEnabled(FALSE);
+#else
+  settings->put_AreDevToolsEnabled(TRUE);
+#endif
+  return std::nullopt;
+}
+
+std::optional<std::string> attach_events(App& app) {
+  ICoreWebView2* web_view = app.web_view.get();
+  EventRegistrationToken token;
+  const std::wstring filter = win32::widen(kInterfaceRequestFilter);
+  if (HRESULT code = web_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+      FAILED(code)) {
+    return failure("filter the interface origin's requests", code);
+  }
+  auto requested = Handler<ICoreWebView2WebResourceRequestedEventHandler>::make(
+      IID_ICoreWebView2WebResourceRequestedEventHandler,
+      [&app](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        return on_web_resource_requested(app, args);
+      });
+  auto message = Handler<ICoreWebView2WebMessageReceivedEventHandler>::make(
+      IID_ICoreWebView2WebMessageReceivedEventHandler,
+      [&app](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return on_web_message(app, args); });
+  auto top_navigation = Handler<ICoreWebView2NavigationStartingEventHandler>::make(
+      IID_ICoreWebView2NavigationStartingEventHandler,
+      [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        return on_navigation_starting(args, Frame::top);
+      });
+  auto frame_navigation = Handler<ICoreWebView2NavigationStartingEventHandler>::make(
+      IID_ICoreWebView2NavigationStartingEventHandler,
+      [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        return on_navigation_starting(args, Frame::child);
+      });
+  auto new_window = Handler<ICoreWebView2NewWindowRequestedEventHandler>::make(
+      IID_ICoreWebView2NewWindowRequestedEventHandler,
+      [&app](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        return on_new_window_requested(app, args);
+      });
+  // window.close() from the page closes the window, which ends the program.
+  auto close_requested = Handler<ICoreWebView2WindowCloseRequestedEventHandler>::make(
+      IID_ICoreWebView2WindowCloseRequestedEventHandler, [&app](ICoreWebView2*, IUnknown*) {
+        if (app.window != nullptr) PostMessageW(app.window, WM_CLOSE, 0, 0);
+        return S_OK;
+      });
+  const HRESULT codes[] = {
+      web_view->add_WebResourceRequested(requested.get(), &token),
+      web_view->add_WebMessageReceived(message.get(), &token),
+      web_view->add_NavigationStarting(top_navigation.get(), &token),
+      web_view->add_FrameNavigationStarting(frame_navigation.get(), &token),
+      web_view->add_NewWindowRequested(new_window.get(), &token),
+      web_view->add_WindowCloseRequested(close_requested.get(), &token),
+  };
+  for (HRESULT code : codes) {
+    if (FAILED(code)) return failure("attach the web view's event handlers", code);
+  }
+  return std::nullopt;
+}
+
+// The controller is ready: settings, events, the channel script, then the interface's root.
+HRESULT on_controller_created(App& app, HRESULT code, ICoreWebView2Controller* created) {
+  if (FAILED(code) || created == nullptr) {
+    app.fail(failure("create the web view", FAILED(code) ? code : E_UNEXPECTED));
+    return S_OK;
+  }
+  app.controller = ComRef<ICoreWebView2Controller>::share(created);
+  if (HRESULT got = app.controller->get_CoreWebView2(app.web_view.put()); FAILED(got)) {
+    app.fail(failure("reach the web view", got));
+    return S_OK;
+  }
+  app.replies = std::make_unique<ReplyPoster>(app.web_view.get());
+  if (auto error = apply_settings(app.web_view.get())) {
+    app.fail(*error);
+    return S_OK;
+  }
+  if (auto error = attach_events(app)) {
+    app.fail(*error);
+    return S_OK;
+  }
+  app.fit_to_window();
+  app.controller->put_IsVisible(TRUE);
+  app.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+
+  // The page is loaded once the script is in place, so no document of the interface runs without it.
+  const std::wstring script = win32::widen(channel_script(app.options->channel_token));
+  auto script_added = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::make(
+      IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, [&app](HRESULT added, LPCWSTR) {
+        if (FAILED(added)) {
+          app.fail(failure("install the channel script", added));
+          return S_OK;
+        }
+        const std::wstring root = win32::widen(kInterfaceRootUrl);
+        if (HRESULT navigated = app.web_view->Navigate(root.c_str()); FAILED(navigated)) {
+          app.fail(failure("open the interface", navigated));
+        }
+        return S_OK;
+      });
+  if (HRESULT added = app.web_view->AddScriptToExecuteOnDocumentCreated(script.c_str(), script_added.get());
+      FAILED(added)) {
+    app.fail(failure("install the channel script", added));
+  }
+  return S_OK;
+}
+
+// COM for the window's thread, for as long as the run lasts.
+class ComApartment {
+ public:
+  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+}  // namespace
+
+std::optional<std::string> run_application(const AppDescription& description, const RunOptions& options) {
+  ComApartment apartment;
+  if (FAILED(apartment.result())) return failure("initialise COM", apartment.result());
+  Loader loader;
+  if (auto error = loader.load()) return "the WebView2 loader is missing: " + *error;
+
+  App app;
+  app.description = &description;
+  app.options = &options;
+  auto environment = create_environment(loader, options.profile_dir);
+  if (auto* error = std::get_if<std::string>(&environment)) return *error;
+  app.environment = std::move(std::get<ComRef<ICoreWebView2Environment>>(environment));
+
+  MainWindow state{&description.window, {}, {}, {}};
+  state.on_resized = [&app](HWND) { app.fit_to_window(); };
+  state.on_moved = [&app](HWND) {
+    if (app.controller) app.controller->NotifyParentWindowPositionChanged();
+  };
+  state.on_focused = [&app](HWND) {
+    if (app.controller) app.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  };
+  auto created = create_main_window(&state);
+  if (auto* error = std::get_if<std::string>(&created)) return *error;
+  app.window = std::get<HWND>(created);
+  ShowWindow(app.window, SW_SHOWNORMAL);
+  UpdateWindow(app.window);
+  SetForegroundWindow(app.window);
+
+  auto controller_created = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::make(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+      [&app](HRESULT code, ICoreWebView2Controller* created_controller) {
+        return on_controller_created(app, code, created_controller);
+      });
+  if (HRESULT code = app.environment->CreateCoreWebView2Controller(app.window, controller_created.get());
+      FAILED(code)) {
+    app.fail(failure("create the web view", code));
+  }
+  if (options.on_first_window && app.run_error.empty()) options.on_first_window();
+  auto loop_error = run_message_loop();
+
+  // The window is gone (or the loop failed): answers still on their way are dropped, then the web
+  // view is closed.
+  if (IsWindow(app.window)) DestroyWindow(app.window);
+  app.window = nullptr;
+  if (app.replies) app.replies->close();
+  if (app.controller) app.controller->Close();
+  app.web_view.reset();
+  app.controller.reset();
+  app.environment.reset();
+  if (!app.run_error.empty()) return app.run_error;
+  return loop_error;
+}
+
+}  // namespace glyphery::platform

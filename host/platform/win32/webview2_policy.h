@@ -1,0 +1,83 @@
+// The WebView2 window's decisions as plain functions, apart from the COM calls that carry them out:
+// what a request to the interface origin is answered with, which documents may use the channel or
+// be navigated to, what a new-window request does, the channel's wire format and the texts of a
+// failed start. Nothing here needs the WebView2 runtime, so all of it is tested under Wine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/assets/asset_table.h"
+#include "core/outcome.h"
+
+namespace glyphery::platform::webview2 {
+
+// The interface origin: plain http under ".localhost", which Chromium treats as a secure context
+// and never looks up; every request to it is answered from the asset table.
+inline constexpr std::string_view kInterfaceOrigin = "http://glyphery.localhost";
+inline constexpr std::string_view kInterfaceRootUrl = "http://glyphery.localhost/";
+// The WebResourceRequested filter: the interface origin's requests only.
+inline constexpr std::string_view kInterfaceRequestFilter = "http://glyphery.localhost/*";
+
+// The package's loader, shipped beside the executable, and its entry point.
+inline constexpr std::string_view kLoaderFileName = "WebView2Loader.dll";
+inline constexpr std::string_view kCreateEnvironmentEntry = "CreateCoreWebView2EnvironmentWithOptions";
+// The profile's folder inside the program's local data folder.
+inline constexpr std::string_view kProfileFolderName = "EBWebView";
+
+struct InterfaceResponse {
+  int status = 200;
+  std::string reason;
+  std::string content_type;  // empty: no Content-Type header
+  std::string body;
+};
+
+// The answer to a request the filter handed over: an interface-origin URI gets its asset (the
+// entry document for unknown paths, as the asset handler decides); any other URI, which the filter
+// should never pass, is refused with 403 so that it cannot reach the network either.
+InterfaceResponse answer_interface_request(std::span<const AssetEntry> table, std::string_view uri);
+
+// The response's header block for CreateWebResourceResponse ("Name: value" lines).
+std::string response_headers(const InterfaceResponse& response);
+
+// A document of the interface origin: the only source WebMessageReceived passes on as such.
+bool is_interface_document(std::string_view uri);
+
+enum class Frame { top, child };
+// NavigationStarting and FrameNavigationStarting: the top frame stays on the interface origin;
+// child frames may also hold inert blank documents. Everything else is cancelled.
+bool navigation_allowed(std::string_view uri, Frame frame);
+
+enum class NewWindow { open_in_browser, ignore };
+// NewWindowRequested is always handled without a new window; an http(s) address outside the
+// interface origin goes to the default browser.
+NewWindow decide_new_window(std::string_view uri);
+
+// The channel's messages. The page posts one string per call, the JSON object of the host-command
+// channel plus its call id: {"id": "...", "token": ..., "name": ..., "args": {...}}. The id of a
+// message, or none when it has no usable one (it cannot be answered then).
+std::optional<std::string> web_message_call_id(std::string_view raw);
+inline constexpr std::size_t kMaxCallIdLength = 128;
+
+// The JSON text posted back with PostWebMessageAsJson: {"id": id, "reply": <encoded reply>}.
+std::string encode_web_reply(std::string_view id, std::string_view encoded_reply);
+
+// The script for AddScriptToExecuteOnDocumentCreated: the embedded channel source called with the
+// page's window, this run's token and the interface origin.
+std::string channel_script(std::string_view token);
+
+// Why the environment could not be made, for the fatal start-up message. `code` is the HRESULT,
+// `description` the system's text for it.
+std::string describe_environment_failure(std::uint32_t code, std::string_view description);
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND): the loader found no installed runtime.
+inline constexpr std::uint32_t kRuntimeNotFound = 0x80070002u;
+// Shown in a message box when the program has no standard error stream to write to (started from
+// the desktop), so that a missing runtime does not look like a program that never starts.
+inline constexpr std::string_view kRuntimeMissingNotice =
+    "Glyphery 需要 Microsoft Edge WebView2 运行时，但这台电脑上没有安装。\n"
+    "请从 https://go.microsoft.com/fwlink/p/?LinkId=2124703 下载安装后再打开 Glyphery。";
+
+}  // namespace glyphery::platform::webview2
