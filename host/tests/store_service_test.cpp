@@ -33,8 +33,9 @@ class StoreServiceTest : public ::testing::Test {
     return std::get<StoreService::Opened>(opened);
   }
 
-  // Waits (at most `limit`) for the store file to exist; yields how long that took.
-  std::optional<Clock::duration> wait_for_file(Clock::time_point since, Clock::duration limit = 3s) {
+  // Waits (at most `limit`, generous for a loaded machine) for the store file to exist; yields how
+  // long that took.
+  std::optional<Clock::duration> wait_for_file(Clock::time_point since, Clock::duration limit = 30s) {
     while (Clock::now() - since < limit) {
       if (std::filesystem::exists(file)) return Clock::now() - since;
       std::this_thread::sleep_for(2ms);
@@ -82,11 +83,11 @@ TEST_F(StoreServiceTest, AutosaveWritesOffTheCallersThreadAfterTheDelay) {
   auto opened = open(*service, "glyphery-store.json");
   const auto start = Clock::now();
   opened.store->set("favorites", StoreValue::array({"1F44B"}));
-  EXPECT_FALSE(std::filesystem::exists(file)) << "a change is not written on the caller's thread";
 
   auto took = wait_for_file(start);
   ASSERT_TRUE(took) << "autosave never wrote";
   EXPECT_GE(*took, 100ms);
+  EXPECT_NE(fs->last_writer.load(), std::this_thread::get_id()) << "a change is not written on the caller's thread";
   EXPECT_EQ(read_bytes(file), "{\n  \"favorites\": [\n    \"1F44B\"\n  ]\n}");
 }
 
@@ -97,11 +98,13 @@ TEST_F(StoreServiceTest, EveryChangeRestartsTheCountdown) {
 
   auto last_change = Clock::now();
   for (int i = 0; i < 12; ++i) {
+    const auto changed = Clock::now();
     store->set("recentEmojis", StoreValue::array({std::to_string(i)}));
-    const auto now = Clock::now();
-    if (now - last_change >= delay) GTEST_SKIP() << "the machine stalled longer than the delay";
-    last_change = now;
-    EXPECT_FALSE(std::filesystem::exists(file)) << "written while changes kept coming, at change " << i;
+    const bool written = std::filesystem::exists(file);
+    // A stall as long as the delay anywhere since the previous change lets the write happen rightly.
+    if (Clock::now() - last_change >= delay) GTEST_SKIP() << "the machine stalled longer than the delay";
+    last_change = changed;
+    EXPECT_FALSE(written) << "written while changes kept coming, at change " << i;
     std::this_thread::sleep_for(60ms);
   }
   ASSERT_TRUE(wait_for_file(last_change));

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/store/store_files.h"
@@ -68,6 +69,7 @@ class FaultyFileSystem : public StoreFileSystem {
 
   std::atomic<Fault> fault{Fault::none};
   std::atomic<int> renames{0};
+  std::atomic<std::thread::id> last_writer{};
 
   FileRead read(const std::filesystem::path& file) override {
     if (fault == Fault::read) return {FileRead::Kind::failed, {}, "read: injected"};
@@ -104,7 +106,10 @@ class FaultyFileSystem : public StoreFileSystem {
       return std::string("rename: injected");
     }
     auto error = real_->rename(from, to);
-    if (!error) ++renames;
+    if (!error) {
+      last_writer = std::this_thread::get_id();
+      ++renames;
+    }
     return error;
   }
   void remove(const std::filesystem::path& file) override { real_->remove(file); }
