@@ -70,36 +70,38 @@ export function DetailPane() {
   }, [hasSelection]);
 
   return (
-    <aside
-      class="detail-pane"
-      ref={(element) => {
-        if (element) refs.detailPaneElement = element;
-        else if (!refs.detailPaneElement?.isConnected) refs.detailPaneElement = null;
-      }}
-    >
-      {selectedEmoji === null ? (
-        <div class="detail-empty">
-          <InfoCircleIcon size={28} />
-          <span>点击 emoji 后会显示详情</span>
-        </div>
-      ) : (
-        <>
-          <div class="detail-emoji" key={selectedEmoji.hexcode}>
-            {selectedEmoji.emoji}
+    <div class="panel-frame detail-pane-frame">
+      <aside
+        class="detail-pane"
+        ref={(element) => {
+          if (element) refs.detailPaneElement = element;
+          else if (!refs.detailPaneElement?.isConnected) refs.detailPaneElement = null;
+        }}
+      >
+        {selectedEmoji === null ? (
+          <div class="detail-empty">
+            <InfoCircleIcon size={28} />
+            <span>点击 emoji 后会显示详情</span>
           </div>
-          <IconActions record={selectedEmoji} favorite={favorites.includes(selectedEmoji.hexcode)} />
-          <h2>{displayName(selectedEmoji)}</h2>
-          <p>{selectedEmoji.labelEn}</p>
-          <dl>
-            <div>
-              <dt>标签</dt>
-              <dd>{tagsLine(selectedEmoji)}</dd>
+        ) : (
+          <>
+            <div class="detail-emoji" key={selectedEmoji.hexcode}>
+              {selectedEmoji.emoji}
             </div>
-          </dl>
-          {selectedEmoji.skins.length > 0 && <SkinSection skins={selectedEmoji.skins} />}
-          {detailRevealed && <MediaSections key={selectedEmoji.hexcode} record={selectedEmoji} />}
-        </>
-      )}
-    </aside>
+            <IconActions record={selectedEmoji} favorite={favorites.includes(selectedEmoji.hexcode)} />
+            <h2>{displayName(selectedEmoji)}</h2>
+            <p>{selectedEmoji.labelEn}</p>
+            <dl>
+              <div>
+                <dt>标签</dt>
+                <dd>{tagsLine(selectedEmoji)}</dd>
+              </div>
+            </dl>
+            {selectedEmoji.skins.length > 0 && <SkinSection skins={selectedEmoji.skins} />}
+            {detailRevealed && <MediaSections key={selectedEmoji.hexcode} record={selectedEmoji} />}
+          </>
+        )}
+      </aside>
+    </div>
   );
 }

@@ -47,8 +47,10 @@ function FlatList({ kind }: { kind: FlatViewKind }) {
 
 export function EmojiSection({ kind }: { kind: ViewKind }) {
   return (
-    <section class="emoji-section">
-      {kind === 'optimizer' ? <OptimizerPage /> : kind === 'category' ? <CategoryList /> : <FlatList kind={kind} />}
-    </section>
+    <div class="panel-frame">
+      <section class="emoji-section">
+        {kind === 'optimizer' ? <OptimizerPage /> : kind === 'category' ? <CategoryList /> : <FlatList kind={kind} />}
+      </section>
+    </div>
   );
 }
