@@ -6,6 +6,7 @@ import { Component } from 'preact';
 import type { EmojiRecord } from '../catalogue/types';
 import { cellTitle } from './derived';
 import type { GridFocus } from './grid-focus';
+import { readGridColumns } from './grid-tracks';
 import { planRows, windowCovers, windowFor, type GridLayout, type RowRange, type ViewSpan } from './grid-window';
 
 export interface EmojiGridProps {
@@ -92,15 +93,14 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
 
   /** Columns and gaps as laid out; the row height from a drawn cell (cells are square otherwise). */
   private measureLayout(grid: HTMLElement): GridLayout | null {
-    const style = getComputedStyle(grid);
-    const tracks = style.gridTemplateColumns.split(/\s+/).filter((track) => track.endsWith('px'));
-    if (tracks.length === 0) return null;
+    const { widths, gap } = readGridColumns(grid);
+    if (widths.length === 0) return null;
     const cell = grid.querySelector<HTMLElement>('.emoji-cell');
     const cellHeight = cell?.getBoundingClientRect().height ?? 0;
     this.rowMeasured = cellHeight > 0;
-    const rowHeight = cellHeight > 0 ? cellHeight : Number.parseFloat(tracks[0]!);
+    const rowHeight = cellHeight > 0 ? cellHeight : widths[0]!;
     if (!(rowHeight > 0)) return null;
-    return { columns: tracks.length, rowHeight, gap: Number.parseFloat(style.rowGap) || 0 };
+    return { columns: widths.length, rowHeight, gap };
   }
 
   /** The list's visible part in the grid's coordinates (0 = the grid's top edge). */

@@ -7,6 +7,7 @@
 // `drawn`). Cells are found by their `data-index`, never by position among the grid's children.
 import { gridMetrics } from './placeholder';
 import { isGridMoveKey, moveInGrids } from './grid-navigation';
+import { readGridColumns } from './grid-tracks';
 
 /** The grids a list shows, in display order, with their record counts. */
 export interface GridRun {
@@ -50,10 +51,8 @@ function cellOf(grid: HTMLElement | undefined, index: number): HTMLElement | nul
 
 /** Column count as laid out: the grid's tracks; the style sheet's rules from the width otherwise. */
 function layoutOf(grid: HTMLElement, count: number): { columns: number; pitch: number } {
-  const style = getComputedStyle(grid);
-  const tracks = style.gridTemplateColumns.split(/\s+/).filter((track) => track.endsWith('px'));
-  const gap = Number.parseFloat(style.rowGap) || 0;
-  if (tracks.length > 0) return { columns: tracks.length, pitch: Number.parseFloat(tracks[0]!) + gap };
+  const { widths, gap } = readGridColumns(grid);
+  if (widths.length > 0) return { columns: widths.length, pitch: widths[0]! + gap };
   const metrics = gridMetrics(count, grid.parentElement?.clientWidth ?? grid.clientWidth);
   return { columns: metrics.columns, pitch: metrics.cell + gap };
 }
