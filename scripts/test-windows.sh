@@ -68,7 +68,12 @@ timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   for _ in $(seq 1200); do [[ -f $work/written ]] && break; kill -0 $check 2>/dev/null || break; sleep 0.1; done
   status=0
   if [[ -f $work/written ]]; then
-    got=$(xclip -o -selection clipboard || true)
+    # Wine takes the X selection a moment after the window writes; wait for the text.
+    for _ in $(seq 300); do
+      got=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+      [[ $got == "$(cat "$work/text")" ]] && break
+      sleep 0.1
+    done
     if [[ $got == "$(cat "$work/text")" ]]; then echo "ok xclip reads what the window wrote: $got"
     else echo "FAIL xclip read \"$got\""; status=1; fi
     printf "%s" "from xclip 你好" | xclip -i -selection clipboard 2>/dev/null

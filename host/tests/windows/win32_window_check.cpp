@@ -42,14 +42,23 @@ std::optional<std::string> file_text(const std::string& path) {
 }
 
 // Waits for the script to put its own text on the clipboard, reads it, then closes the window.
+// Wine mirrors an X selection onto its clipboard a moment after xclip takes it, holding the
+// clipboard while it imports, so until then a read fails or still gives our own text: keep reading
+// at each tick until the text arrives or the deadline passes.
 void CALLBACK poll_expect_file(HWND window, UINT, UINT_PTR timer, DWORD) {
+  static ULONGLONG deadline = 0;
   const auto expected = file_text(expect_file);
   if (!expected || expected->empty()) return;
-  KillTimer(window, timer);
+  if (deadline == 0) deadline = GetTickCount64() + 30'000;
+  std::string got;
+  bool matched = false;
   clipboard->read_text([&](glyphery::Outcome outcome) {
-    const std::string got = outcome.ok ? outcome.value.get<std::string>() : outcome.value.dump();
-    check(outcome.ok && got == *expected, "clipboard read gives the text xclip set: " + got);
+    got = outcome.ok ? outcome.value.get<std::string>() : outcome.value.dump();
+    matched = outcome.ok && got == *expected;
   });
+  if (!matched && GetTickCount64() < deadline) return;
+  KillTimer(window, timer);
+  check(matched, "clipboard read gives the text xclip set: " + got);
   DestroyWindow(window);  // as a click on close would: the loop ends
 }
 
