@@ -214,7 +214,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   std::cerr << "glyphery: the web process " << why << " " << app->reloads.recent_deaths()
             << " times within a minute; the interface is not reloaded again\n";
   if (!app->window) return;
-  GtkWidget* message = gtk_label_new("界面意外停止了多次。请关闭窗口后重新打开 Glyphery。");
+  GtkWidget* message = gtk_label_new(std::string(kInterfaceGaveUpNotice).c_str());
   gtk_label_set_wrap(GTK_LABEL(message), TRUE);
   gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
   gtk_widget_set_size_request(message, app->description->window.min_width, app->description->window.min_height);

@@ -6,8 +6,12 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <string_view>
 
 namespace glyphery {
+
+// What the window says instead of the interface once the budget is spent.
+inline constexpr std::string_view kInterfaceGaveUpNotice = "界面意外停止了多次。请关闭窗口后重新打开 Glyphery。";
 
 class ReloadBudget {
  public:

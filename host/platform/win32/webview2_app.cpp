@@ -11,6 +11,7 @@
 #include <string>
 
 #include "WebView2.h"
+#include "core/shell/reload_budget.h"
 #include "core/utf8_path.h"
 #include "platform/backend.h"
 #include "platform/os_environment.h"
@@ -23,6 +24,9 @@ namespace glyphery::platform {
 namespace {
 
 using namespace webview2;
+
+static_assert(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED == kBrowserProcessExited);
+static_assert(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED == kRenderProcessExited);
 
 using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
                                                    ICoreWebView2EnvironmentOptions* options,
@@ -150,11 +154,15 @@ class ReplyPoster {
 struct App {
   const AppDescription* description = nullptr;
   const RunOptions* options = nullptr;
+  const Loader* loader = nullptr;
   HWND window = nullptr;
+  MainWindow* frame = nullptr;
   ComRef<ICoreWebView2Environment> environment;
   ComRef<ICoreWebView2Controller> controller;
   ComRef<ICoreWebView2> web_view;
   std::unique_ptr<ReplyPoster> replies;
+  std::unique_ptr<MainThreadPoster> tasks;  // work that must not run inside a web view's own event
+  ReloadBudget reloads;                     // after a web view process died
   std::string run_error;
 
   // Setting up failed after the window was shown: the window goes, the loop ends, and the error
@@ -223,6 +231,73 @@ HRESULT on_new_window_requested(App& app, ICoreWebView2NewWindowRequestedEventAr
   return S_OK;
 }
 
+// The interface is not loaded again: the window says so in place of the web view.
+void give_up(App& app) {
+  if (app.window == nullptr) return;
+  if (app.controller) app.controller->put_IsVisible(FALSE);
+  show_notice(app.window, app.frame, kInterfaceGaveUpNotice);
+}
+
+void create_web_view(App& app);
+
+// The browser process is gone and the web view with it: a new environment, then a new controller.
+void recreate_web_view(App& app) {
+  if (app.window == nullptr) return;
+  if (app.replies) app.replies->close();  // answers meant for the old page go nowhere
+  app.replies.reset();
+  if (app.controller) app.controller->Close();
+  app.web_view.reset();
+  app.controller.reset();
+  app.environment.reset();
+  auto completed = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::make(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [&app](HRESULT code, ICoreWebView2Environment* created) {
+        if (app.window == nullptr) return S_OK;
+        if (FAILED(code) || created == nullptr) {
+          std::cerr << "glyphery: " << failure("make the web view again", FAILED(code) ? code : E_UNEXPECTED) << "\n";
+          give_up(app);
+          return S_OK;
+        }
+        app.environment = ComRef<ICoreWebView2Environment>::share(created);
+        create_web_view(app);
+        return S_OK;
+      });
+  const std::wstring profile = win32::widen(app.options->profile_dir);
+  const HRESULT started = app.loader->create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(),
+                                                           nullptr, completed.get());
+  if (FAILED(started)) {
+    std::cerr << "glyphery: " << failure("make the web view again", started) << "\n";
+    give_up(app);
+  }
+}
+
+HRESULT on_process_failed(App& app, ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+  const ProcessRecovery recovery = recovery_for_process_failure(static_cast<int>(kind));
+  if (recovery == ProcessRecovery::none) return S_OK;  // WebView2 restarts those by itself
+  const char* what = recovery == ProcessRecovery::recreate_web_view ? "the web view's browser process exited"
+                                                                    : "the interface's renderer process exited";
+  if (!app.reloads.allow(ReloadBudget::Clock::now())) {
+    std::cerr << "glyphery: " << what << " " << app.reloads.recent_deaths()
+              << " times within a minute; the interface is not loaded again\n";
+    give_up(app);
+    return S_OK;
+  }
+  std::cerr << "glyphery: " << what << "; loading the interface again\n";
+  if (recovery == ProcessRecovery::reload_interface) {
+    const std::wstring root = win32::widen(kInterfaceRootUrl);
+    if (HRESULT navigated = app.web_view->Navigate(root.c_str()); FAILED(navigated)) {
+      std::cerr << "glyphery: " << failure("open the interface again", navigated) << "\n";
+      give_up(app);
+    }
+    return S_OK;
+  }
+  // The closed web view is still raising this event; it is let go of outside it.
+  app.tasks->post([&app] { recreate_web_view(app); });
+  return S_OK;
+}
+
 std::optional<std::string> apply_settings(ICoreWebView2* web_view) {
   ComRef<ICoreWebView2Settings> settings;
   if (HRESULT code = web_view->get_Settings(settings.put()); FAILED(code)) return failure("web view settings", code);
@@ -276,6 +351,9 @@ std::optional<std::string> attach_events(App& app) {
         if (app.window != nullptr) PostMessageW(app.window, WM_CLOSE, 0, 0);
         return S_OK;
       });
+  auto process_failed = Handler<ICoreWebView2ProcessFailedEventHandler>::make(
+      IID_ICoreWebView2ProcessFailedEventHandler,
+      [&app](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) { return on_process_failed(app, args); });
   const HRESULT codes[] = {
       web_view->add_WebResourceRequested(requested.get(), &token),
       web_view->add_WebMessageReceived(message.get(), &token),
@@ -283,6 +361,7 @@ std::optional<std::string> attach_events(App& app) {
       web_view->add_FrameNavigationStarting(frame_navigation.get(), &token),
       web_view->add_NewWindowRequested(new_window.get(), &token),
       web_view->add_WindowCloseRequested(close_requested.get(), &token),
+      web_view->add_ProcessFailed(process_failed.get(), &token),
   };
   for (HRESULT code : codes) {
     if (FAILED(code)) return failure("attach the web view's event handlers", code);
@@ -335,6 +414,18 @@ HRESULT on_controller_created(App& app, HRESULT code, ICoreWebView2Controller* c
   return S_OK;
 }
 
+void create_web_view(App& app) {
+  auto controller_created = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::make(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+      [&app](HRESULT code, ICoreWebView2Controller* created_controller) {
+        return on_controller_created(app, code, created_controller);
+      });
+  if (HRESULT code = app.environment->CreateCoreWebView2Controller(app.window, controller_created.get());
+      FAILED(code)) {
+    app.fail(failure("create the web view", code));
+  }
+}
+
 // COM for the window's thread, for as long as the run lasts.
 class ComApartment {
  public:
@@ -359,11 +450,13 @@ std::optional<std::string> run_application(const AppDescription& description, co
   App app;
   app.description = &description;
   app.options = &options;
+  app.loader = &loader;
+  app.tasks = make_main_thread_poster();
   auto environment = create_environment(loader, options.profile_dir);
   if (auto* error = std::get_if<std::string>(&environment)) return *error;
   app.environment = std::move(std::get<ComRef<ICoreWebView2Environment>>(environment));
 
-  MainWindow state{&description.window, {}, {}, {}};
+  MainWindow state{&description.window, {}, {}, {}, {}};
   state.on_resized = [&app](HWND) { app.fit_to_window(); };
   state.on_moved = [&app](HWND) {
     if (app.controller) app.controller->NotifyParentWindowPositionChanged();
@@ -374,19 +467,12 @@ std::optional<std::string> run_application(const AppDescription& description, co
   auto created = create_main_window(&state);
   if (auto* error = std::get_if<std::string>(&created)) return *error;
   app.window = std::get<HWND>(created);
+  app.frame = &state;
   ShowWindow(app.window, SW_SHOWNORMAL);
   UpdateWindow(app.window);
   SetForegroundWindow(app.window);
 
-  auto controller_created = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::make(
-      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-      [&app](HRESULT code, ICoreWebView2Controller* created_controller) {
-        return on_controller_created(app, code, created_controller);
-      });
-  if (HRESULT code = app.environment->CreateCoreWebView2Controller(app.window, controller_created.get());
-      FAILED(code)) {
-    app.fail(failure("create the web view", code));
-  }
+  create_web_view(app);
   if (options.on_first_window && app.run_error.empty()) options.on_first_window();
   auto loop_error = run_message_loop();
 
@@ -394,6 +480,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   // view is closed.
   if (IsWindow(app.window)) DestroyWindow(app.window);
   app.window = nullptr;
+  app.tasks->close();
   if (app.replies) app.replies->close();
   if (app.controller) app.controller->Close();
   app.web_view.reset();

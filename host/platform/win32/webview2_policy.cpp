@@ -34,6 +34,12 @@ NewWindow decide_new_window(std::string_view uri) {
   return NewWindow::ignore;
 }
 
+ProcessRecovery recovery_for_process_failure(int kind) {
+  if (kind == kBrowserProcessExited) return ProcessRecovery::recreate_web_view;
+  if (kind == kRenderProcessExited) return ProcessRecovery::reload_interface;
+  return ProcessRecovery::none;
+}
+
 std::optional<std::string> web_message_call_id(std::string_view raw) {
   if (json_nesting_exceeds(raw)) return std::nullopt;
   const Json message = Json::parse(raw, nullptr, /*allow_exceptions=*/false);

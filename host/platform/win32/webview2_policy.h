@@ -56,6 +56,17 @@ enum class NewWindow { open_in_browser, ignore };
 // interface origin goes to the default browser.
 NewWindow decide_new_window(std::string_view uri);
 
+// ProcessFailed: what a failed WebView2 process asks of the window. `kind` is the event's
+// COREWEBVIEW2_PROCESS_FAILED_KIND. The browser process gone closes the web view, so a new one is
+// made; the top page's renderer gone leaves an error page, so the interface is loaded again. The
+// rest (a child frame's, utility, GPU or plug-in processes) WebView2 restarts by itself, and an
+// unresponsive renderer is left to recover, as the GTK window leaves it.
+enum class ProcessRecovery { none, reload_interface, recreate_web_view };
+// The two kinds that need the window (the SDK's values; the backend checks them against WebView2.h).
+inline constexpr int kBrowserProcessExited = 0;
+inline constexpr int kRenderProcessExited = 1;
+ProcessRecovery recovery_for_process_failure(int kind);
+
 // The channel's messages. The page posts one string per call, the JSON object of the host-command
 // channel plus its call id: {"id": "...", "token": ..., "name": ..., "args": {...}}. The id of a
 // message, or none when it has no usable one (it cannot be answered then).

@@ -17,6 +17,36 @@ SIZE outer_size(int width, int height, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The client area behind the web view: the window's colour, and the notice centred on it when
+// there is one (the web view is hidden then).
+void paint_client(HWND window, HDC dc, const MainWindow* state) {
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  if (state == nullptr || state->notice.empty()) return;
+  const UINT dpi = GetDpiForWindow(window);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  HFONT font = nullptr;
+  if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+    font = CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  const HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  const int margin = MulDiv(24, static_cast<int>(dpi), 96);
+  RECT text{client.left + margin, 0, client.right - margin, 0};
+  const UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+  DrawTextW(dc, state->notice.c_str(), -1, &text, format | DT_CALCRECT);
+  const int height = text.bottom - text.top;
+  text = {client.left + margin, (client.bottom - height) / 2, client.right - margin, (client.bottom + height) / 2};
+  DrawTextW(dc, state->notice.c_str(), -1, &text, format);
+  if (font != nullptr) {
+    SelectObject(dc, previous);
+    DeleteObject(font);
+  }
+}
+
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* state = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
@@ -56,10 +86,13 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
-      FillRect(paint.hdc, &paint.rcPaint, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+      paint_client(window, paint.hdc, state);
       EndPaint(window, &paint);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      paint_client(window, reinterpret_cast<HDC>(wparam), state);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -99,6 +132,11 @@ std::variant<HWND, std::string> create_main_window(MainWindow* state) {
     SetWindowPos(window, nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return window;
+}
+
+void show_notice(HWND window, MainWindow* state, std::string_view text) {
+  state->notice = win32::widen(text);
+  InvalidateRect(window, nullptr, TRUE);
 }
 
 std::optional<std::string> run_message_loop() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "core/shell/app_description.h"
@@ -24,11 +25,16 @@ struct MainWindow {
   std::function<void(HWND)> on_resized;  // the client area changed size (not when minimised)
   std::function<void(HWND)> on_moved;
   std::function<void(HWND)> on_focused;  // the window got the keyboard focus
+  std::wstring notice;                    // painted in the client area when not empty
 };
 
 // Creates the window from `state->description` (client size at the window's DPI, minimum size,
 // title, icon); not shown yet. Yields the system's error text when that fails.
 std::variant<HWND, std::string> create_main_window(MainWindow* state);
+
+// Paints `text` (UTF-8) centred in the client area from now on; whoever fills the area hides
+// itself first.
+void show_notice(HWND window, MainWindow* state, std::string_view text);
 
 // Runs until WM_QUIT (the main window's WM_DESTROY posts it); an error text when GetMessageW fails.
 std::optional<std::string> run_message_loop();

@@ -1,6 +1,6 @@
 // The WebView2 window's decisions without the runtime: what WebResourceRequested answers, which
-// sources the channel trusts, where navigation may go, what a new window does, the channel's wire
-// format and the start-up failure texts.
+// sources the channel trusts, where navigation may go, what a new window does, how a failed web
+// process is recovered, the channel's wire format and the start-up failure texts.
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
@@ -114,6 +114,27 @@ TEST(WebView2NewWindow, WebAddressesGoToTheBrowserAndNothingElseOpens) {
                           "mailto:a@example.com", "HTTPS://example.com/", " https://example.com/", ""}) {
     EXPECT_EQ(decide_new_window(uri), NewWindow::ignore) << uri;
   }
+}
+
+TEST(WebView2ProcessFailed, OnlyTheBrowserAndTheTopPagesRendererNeedTheWindow) {
+  struct Case {
+    int kind;
+    ProcessRecovery recovery;
+  };
+  const Case cases[] = {
+      {0, ProcessRecovery::recreate_web_view},  // browser process exited: the web view is closed
+      {1, ProcessRecovery::reload_interface},   // the top page's renderer exited: an error page shows
+      {2, ProcessRecovery::none},               // renderer unresponsive: reported again until it answers
+      {3, ProcessRecovery::none},               // a child frame's renderer
+      {4, ProcessRecovery::none},               // utility
+      {5, ProcessRecovery::none},               // sandbox helper
+      {6, ProcessRecovery::none},               // GPU
+      {7, ProcessRecovery::none},               // plug-in
+      {8, ProcessRecovery::none},               // plug-in broker
+      {9, ProcessRecovery::none},               // unknown process
+      {42, ProcessRecovery::none},              // a kind newer than this program
+  };
+  for (const Case& c : cases) EXPECT_EQ(recovery_for_process_failure(c.kind), c.recovery) << c.kind;
 }
 
 TEST(WebView2Messages, TheCallIdIsTakenFromTheChannelMessage) {

@@ -1,7 +1,8 @@
 // Opens the main window under Wine + Xvfb and checks it from the inside, for
-// scripts/test-windows-window.sh: the client size at start, the minimum against a shrink, the
-// title, and a clipboard write that the script reads back with xclip. Then it reads the clipboard
-// as the script set it and compares with the text in the file named by GLYPHERY_CLIPBOARD_EXPECT.
+// scripts/test-windows.sh: the client size at start, the minimum against a shrink, the title, the
+// notice painted in place of the web view, and a clipboard write that the script reads back with
+// xclip. Then it reads the clipboard as the script set it and compares with the text in the file
+// named by GLYPHERY_CLIPBOARD_EXPECT.
 // Exit status 0 when every check passed; each failure is one line on stdout.
 #include <windows.h>
 
@@ -9,8 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/shell/app_description.h"
+#include "core/shell/reload_budget.h"
 #include "platform/backend.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
@@ -31,6 +34,62 @@ SIZE client_size(HWND window) {
   RECT rect;
   GetClientRect(window, &rect);
   return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The client area as the window paints it (WM_PRINTCLIENT into a bitmap, so nothing depends on
+// the display): the rows that hold a pixel other than the window colour.
+struct Painted {
+  int first_row = -1;
+  int last_row = -1;
+  int height = 0;
+};
+Painted painted_rows(HWND window) {
+  const SIZE size = client_size(window);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  PrintWindow(window, dc, PW_CLIENTONLY);
+  SelectObject(dc, previous);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<RGBQUAD> pixels(static_cast<size_t>(size.cx) * size.cy);
+  GetDIBits(dc, bitmap, 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  const COLORREF background = GetSysColor(COLOR_WINDOW);
+  Painted painted{-1, -1, size.cy};
+  for (int row = 0; row < size.cy; ++row) {
+    for (int column = 0; column < size.cx; ++column) {
+      const RGBQUAD& pixel = pixels[static_cast<size_t>(row) * size.cx + column];
+      if (RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue) == background) continue;
+      if (painted.first_row < 0) painted.first_row = row;
+      painted.last_row = row;
+      break;
+    }
+  }
+  return painted;
+}
+
+// The notice that stands in for a web view that keeps failing, in a window of its own. `state`
+// lives as long as the process.
+void check_notice(const glyphery::WindowDescription& description, glyphery::platform::MainWindow& state) {
+  using namespace glyphery::platform;
+  state.description = &description;
+  auto created = create_main_window(&state);
+  check(std::holds_alternative<HWND>(created), "a second main window for the notice");
+  if (!std::holds_alternative<HWND>(created)) return;
+  HWND window = std::get<HWND>(created);
+  const Painted blank = painted_rows(window);
+  check(blank.first_row < 0, "without a notice the client area is the window colour only");
+  show_notice(window, &state, glyphery::kInterfaceGaveUpNotice);
+  const Painted notice = painted_rows(window);
+  const int middle = notice.height / 2;
+  check(notice.first_row >= 0 && notice.first_row < middle && notice.last_row > middle,
+        "the notice is painted across the middle of the client area: rows " + std::to_string(notice.first_row) +
+            "-" + std::to_string(notice.last_row) + " of " + std::to_string(notice.height));
+  // Never shown, and left to the end of the process: destroying a main window ends the loop.
 }
 
 std::optional<std::string> file_text(const std::string& path) {
@@ -79,6 +138,7 @@ int main() {
   clipboard = clipboard_backend.get();
   auto poster = platform::make_main_thread_poster();
   const AppDescription description;  // the window description is all the window needs
+  static platform::MainWindow notice_window;
 
   platform::RunOptions options;
   options.on_first_window = [&] {
@@ -109,6 +169,7 @@ int main() {
           "a shrink to 200x200 stops at the minimum: " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
     SetWindowPos(window, nullptr, 0, 0, 1400, 900, SWP_NOMOVE | SWP_NOZORDER);
     check(client_size(window).cx > expect_width, "it grows again");
+    check_notice(description.window, notice_window);
 
     // The clipboard write goes through the poster, as replies from worker threads do.
     poster->post([&, window, written_marker] {
