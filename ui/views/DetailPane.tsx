@@ -1,12 +1,13 @@
 // The right-hand column: the selected emoji large, copy and favourite buttons, names, tags, skin
 // tones, and after the reveal the media sections. Until something is selected it holds the prompt.
-import { useEffect } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { EmojiRecord } from '../catalogue/types';
 import { useViewActions, useViewModel, useViewRefs, useViewState } from './context';
 import { HeartIcon } from './detail-icons';
-import { displayName, tagsLine, toggleFavorite } from './detail-logic';
+import { displayName, sampleRecord, tagsLine, toggleFavorite } from './detail-logic';
 import { CopyIcon, InfoCircleIcon } from './icons';
 import { MediaSections } from './media/MediaSections';
+import { scheduleWhenIdle } from './storage-sink';
 
 function IconActions({ record, favorite }: { record: EmojiRecord; favorite: boolean }) {
   const actions = useViewActions();
@@ -58,11 +59,73 @@ function SkinSection({ skins }: { skins: readonly EmojiRecord[] }) {
   );
 }
 
+// What the pane shows for one emoji; the media sections only once revealed.
+function SelectedEmoji({ record, favorite, revealed }: { record: EmojiRecord; favorite: boolean; revealed: boolean }) {
+  return (
+    <>
+      <div class="detail-emoji" key={record.hexcode}>
+        {record.emoji}
+      </div>
+      <IconActions record={record} favorite={favorite} />
+      <h2>{displayName(record)}</h2>
+      <p>{record.labelEn}</p>
+      <dl>
+        <div>
+          <dt>标签</dt>
+          <dd>{tagsLine(record)}</dd>
+        </div>
+      </dl>
+      {record.skins.length > 0 && <SkinSection skins={record.skins} />}
+      {revealed && <MediaSections key={record.hexcode} record={record} />}
+    </>
+  );
+}
+
+// The pane as it shows an emoji with skin tones, with a line in each of the media sections' text
+// styles (their images are not fetched). The web view looks a font up for every new size and
+// weight, several milliseconds each, and the pane's code runs for the first time: done once at an
+// idle moment before the first selection, that selection's frame is spared both. The sample is laid
+// out as soon as it is in the document and taken out again before the task ends, so it is never
+// drawn, and no other script or tool ever finds it; the fonts stay in the web view's cache.
+function TypeSample({ record, onLaidOut }: { record: EmojiRecord; onLaidOut: () => void }) {
+  const sample = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    void sample.current?.offsetHeight;
+    onLaidOut();
+  }, []);
+  return (
+    <div class="detail-type-sample" ref={sample} aria-hidden="true" inert>
+      <SelectedEmoji record={record} favorite={false} revealed={false} />
+      <div class="gif-resource-card-title">安卓 GIF</div>
+      <div class="platform-preview-card">
+        <span>Apple 苹果</span>
+      </div>
+    </div>
+  );
+}
+
+type SamplePhase = 'waiting' | 'sampling' | 'done';
+
+// 'sampling' from the first idle moment after the pane is first drawn, until the sample is laid out.
+function useSamplePhase(): [SamplePhase, () => void] {
+  const [phase, setPhase] = useState<SamplePhase>('waiting');
+  useEffect(() => {
+    let mounted = true;
+    scheduleWhenIdle(() => mounted && setPhase('sampling'));
+    return () => {
+      mounted = false;
+    };
+  }, []);
+  return [phase, () => setPhase('done')];
+}
+
 export function DetailPane() {
   const refs = useViewRefs();
-  const { storage } = useViewModel();
+  const { storage, catalogue } = useViewModel();
   const { selectedEmoji, favorites, detailRevealed } = useViewState();
   const hasSelection = selectedEmoji !== null;
+  const [samplePhase, sampleLaidOut] = useSamplePhase();
+  const sample = samplePhase === 'sampling' && selectedEmoji === null ? sampleRecord(catalogue) : undefined;
 
   // The heart needs the stored favourites; the load publishes them into the view state.
   useEffect(() => {
@@ -79,27 +142,19 @@ export function DetailPane() {
         }}
       >
         {selectedEmoji === null ? (
-          <div class="detail-empty">
-            <InfoCircleIcon size={28} />
-            <span>点击 emoji 后会显示详情</span>
-          </div>
-        ) : (
           <>
-            <div class="detail-emoji" key={selectedEmoji.hexcode}>
-              {selectedEmoji.emoji}
+            <div class="detail-empty">
+              <InfoCircleIcon size={28} />
+              <span>点击 emoji 后会显示详情</span>
             </div>
-            <IconActions record={selectedEmoji} favorite={favorites.includes(selectedEmoji.hexcode)} />
-            <h2>{displayName(selectedEmoji)}</h2>
-            <p>{selectedEmoji.labelEn}</p>
-            <dl>
-              <div>
-                <dt>标签</dt>
-                <dd>{tagsLine(selectedEmoji)}</dd>
-              </div>
-            </dl>
-            {selectedEmoji.skins.length > 0 && <SkinSection skins={selectedEmoji.skins} />}
-            {detailRevealed && <MediaSections key={selectedEmoji.hexcode} record={selectedEmoji} />}
+            {sample && <TypeSample record={sample} onLaidOut={sampleLaidOut} />}
           </>
+        ) : (
+          <SelectedEmoji
+            record={selectedEmoji}
+            favorite={favorites.includes(selectedEmoji.hexcode)}
+            revealed={detailRevealed}
+          />
         )}
       </aside>
     </div>

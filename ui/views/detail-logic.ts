@@ -1,5 +1,5 @@
 // What the detail pane computes from a record and the favourites list.
-import type { EmojiRecord } from '../catalogue/types';
+import type { Catalogue, EmojiRecord } from '../catalogue/types';
 import type { ViewStorage } from './storage-port';
 
 export const TAGS_LIMIT = 10;
@@ -36,4 +36,17 @@ export async function toggleFavorite(
   const next = toggledFavorites(storage.currentValues().favorites, hexcode);
   storage.commitFavorites(next);
   return next;
+}
+
+// The record the pane's type sample shows: the first with skin tones, so the sample holds every part
+// of the pane, looked for category by category so that only the categories before it are made.
+export function sampleRecord(catalogue: Pick<Catalogue, 'categories' | 'listByGroup'>): EmojiRecord | undefined {
+  let first: EmojiRecord | undefined;
+  for (const { group } of catalogue.categories) {
+    const records = catalogue.listByGroup(group);
+    first ??= records[0];
+    const withSkins = records.find((record) => record.skins.length > 0);
+    if (withSkins) return withSkins;
+  }
+  return first;
 }

@@ -3,14 +3,12 @@
 // open: changes made while that read runs must all survive it.
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { useEffect, useState } from 'preact/hooks';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeStore } from '../storage/fake-store';
 import { createMemoryStorage as createMemoryLocal } from '../storage/local';
 import { createStorage } from '../storage/storage';
 import { createViewActions } from './actions';
-import { ModelContext, StateContext, type MainViewModel } from './context';
-import { DetailPane } from './DetailPane';
+import { PaneHost } from './detail-pane-host';
 import { toggleFavorite } from './detail-logic';
 import { createMainViewModel } from './model';
 import { createStorageSink } from './storage-sink';
@@ -74,18 +72,6 @@ describe('the heart on the first selection of a run', () => {
     render(null, root);
     root.remove();
   });
-
-  function PaneHost({ model }: { model: MainViewModel }) {
-    const [state, setState] = useState(model.store.get());
-    useEffect(() => model.store.subscribe((next) => setState(next)), []);
-    return (
-      <ModelContext.Provider value={model}>
-        <StateContext.Provider value={state}>
-          <DetailPane />
-        </StateContext.Provider>
-      </ModelContext.Provider>
-    );
-  }
 
   it('reads the stored favourites, so a stored favourite shows "取消收藏"', async () => {
     const { persisted, storage } = newRun();
