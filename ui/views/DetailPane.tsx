@@ -106,14 +106,21 @@ function TypeSample({ record, onLaidOut }: { record: EmojiRecord; onLaidOut: () 
 
 type SamplePhase = 'waiting' | 'sampling' | 'done';
 
-// 'sampling' from the first idle moment after the pane is first drawn, until the sample is laid out.
+// 'sampling' from the first idle moment after the first grid is on screen (two frames after the
+// pane is first drawn), until the sample is laid out: before that it would hold the first grid back.
 function useSamplePhase(): [SamplePhase, () => void] {
   const [phase, setPhase] = useState<SamplePhase>('waiting');
   useEffect(() => {
     let mounted = true;
-    scheduleWhenIdle(() => mounted && setPhase('sampling'));
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        scheduleWhenIdle(() => mounted && setPhase('sampling'));
+      });
+    });
     return () => {
       mounted = false;
+      if (frame) cancelAnimationFrame(frame);
     };
   }, []);
   return [phase, () => setPhase('done')];
