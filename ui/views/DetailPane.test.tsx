@@ -4,25 +4,17 @@
 // before anything else runs.
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { createFakeStore } from '../storage/fake-store';
 import { createMemoryStorage } from '../storage/local';
 import { createStorage } from '../storage/storage';
-import { PaneHost } from './detail-pane-host';
+import { PaneHost, rootPerTest } from './detail-pane-host';
 import { createMainViewModel } from './model';
 import { viewStorageOf } from './storage-adapter';
 import { fixtureCatalogue, grinning } from './test-fixtures';
 
 describe('the detail pane before the first selection', () => {
-  let root: HTMLElement;
-  beforeEach(() => {
-    root = document.createElement('div');
-    document.body.append(root);
-  });
-  afterEach(() => {
-    render(null, root);
-    root.remove();
-  });
+  const root = rootPerTest();
 
   it('lays out its type sample once, after the first frame, and no other task ever finds it', async () => {
     const storage = viewStorageOf(createStorage({ host: createFakeStore({}).client, local: createMemoryStorage() }));
@@ -35,11 +27,11 @@ describe('the detail pane before the first selection', () => {
         }
       }
     });
-    observer.observe(root, { childList: true, subtree: true });
+    observer.observe(root(), { childList: true, subtree: true });
     const foundByTasks: boolean[] = [];
-    const poll = setInterval(() => foundByTasks.push(root.querySelector('.detail-type-sample') !== null), 0);
+    const poll = setInterval(() => foundByTasks.push(root().querySelector('.detail-type-sample') !== null), 0);
 
-    await act(() => render(<PaneHost model={model} />, root));
+    await act(() => render(<PaneHost model={model} />, root()));
     expect(inserted).toEqual([]);
     await vi.waitFor(() => expect(inserted).toHaveLength(1), { timeout: 5000 });
     await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
@@ -48,7 +40,7 @@ describe('the detail pane before the first selection', () => {
 
     expect(foundByTasks.length).toBeGreaterThan(0);
     expect(foundByTasks.includes(true)).toBe(false);
-    expect([...root.querySelector('.detail-pane')!.children].map((child) => child.className)).toEqual(['detail-empty']);
+    expect([...root().querySelector('.detail-pane')!.children].map((child) => child.className)).toEqual(['detail-empty']);
     // Hidden from assistive technology, and every part of the pane: the first emoji with skin tones.
     const [sample] = inserted;
     expect(sample!.getAttribute('aria-hidden')).toBe('true');
@@ -60,7 +52,7 @@ describe('the detail pane before the first selection', () => {
     await act(async () => {
       model.store.set({ selectedEmoji: grinning });
     });
-    expect(root.querySelector('.detail-pane h2')?.textContent).toBe('嘿嘿');
+    expect(root().querySelector('.detail-pane h2')?.textContent).toBe('嘿嘿');
     expect(inserted).toHaveLength(1);
   });
 });

@@ -1,5 +1,8 @@
-// For tests: the detail pane alone, under a model's contexts, following its store.
+// For tests: the detail pane alone, under a model's contexts, following its store, and an element
+// to render it into.
+import { render } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { afterEach, beforeEach } from 'vitest';
 import { ModelContext, StateContext, type MainViewModel } from './context';
 import { DetailPane } from './DetailPane';
 
@@ -13,4 +16,18 @@ export function PaneHost({ model }: { model: MainViewModel }) {
       </StateContext.Provider>
     </ModelContext.Provider>
   );
+}
+
+/** A fresh element in the document for each test of the calling suite, emptied and removed after it. */
+export function rootPerTest(): () => HTMLElement {
+  let root: HTMLElement;
+  beforeEach(() => {
+    root = document.createElement('div');
+    document.body.append(root);
+  });
+  afterEach(() => {
+    render(null, root);
+    root.remove();
+  });
+  return () => root;
 }

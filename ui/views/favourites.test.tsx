@@ -3,12 +3,12 @@
 // open: changes made while that read runs must all survive it.
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { createFakeStore } from '../storage/fake-store';
 import { createMemoryStorage as createMemoryLocal } from '../storage/local';
 import { createStorage } from '../storage/storage';
 import { createViewActions } from './actions';
-import { PaneHost } from './detail-pane-host';
+import { PaneHost, rootPerTest } from './detail-pane-host';
 import { toggleFavorite } from './detail-logic';
 import { createMainViewModel } from './model';
 import { createStorageSink } from './storage-sink';
@@ -63,21 +63,13 @@ describe('favourites during their first read', () => {
 });
 
 describe('the heart on the first selection of a run', () => {
-  let root: HTMLElement;
-  beforeEach(() => {
-    root = document.createElement('div');
-    document.body.append(root);
-  });
-  afterEach(() => {
-    render(null, root);
-    root.remove();
-  });
+  const root = rootPerTest();
 
   it('reads the stored favourites, so a stored favourite shows "取消收藏"', async () => {
     const { persisted, storage } = newRun();
     const model = createMainViewModel(fixtureCatalogue(), storage);
     storage.bindStorageView(createStorageSink(model.store, (task) => task()));
-    await act(() => render(<PaneHost model={model} />, root));
+    await act(() => render(<PaneHost model={model} />, root()));
     expect(persisted.state.gets).toEqual([]);
 
     await act(async () => {
@@ -86,7 +78,7 @@ describe('the heart on the first selection of a run', () => {
     // The pane's own read: nothing else here asks for the favourites.
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(persisted.state.gets).toEqual(['favorites']);
-    const heart = root.querySelectorAll<HTMLButtonElement>('.detail-icon-button')[1]!;
+    const heart = root().querySelectorAll<HTMLButtonElement>('.detail-icon-button')[1]!;
     expect(heart.getAttribute('aria-label')).toBe('取消收藏');
     expect(heart.title).toBe('取消收藏');
   });
