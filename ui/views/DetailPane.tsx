@@ -7,7 +7,8 @@ import { HeartIcon } from './detail-icons';
 import { displayName, sampleRecord, tagsLine, toggleFavorite } from './detail-logic';
 import { CopyIcon, InfoCircleIcon } from './icons';
 import { MediaSections } from './media/MediaSections';
-import { scheduleWhenIdle } from './storage-sink';
+import { waitAnimationFrames } from './actions';
+import { scheduleWhenIdle } from './idle';
 
 function IconActions({ record, favorite }: { record: EmojiRecord; favorite: boolean }) {
   const actions = useViewActions();
@@ -112,15 +113,9 @@ function useSamplePhase(): [SamplePhase, () => void] {
   const [phase, setPhase] = useState<SamplePhase>('waiting');
   useEffect(() => {
     let mounted = true;
-    let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        scheduleWhenIdle(() => mounted && setPhase('sampling'));
-      });
-    });
+    void waitAnimationFrames(2).then(() => scheduleWhenIdle(() => mounted && setPhase('sampling')));
     return () => {
       mounted = false;
-      if (frame) cancelAnimationFrame(frame);
     };
   }, []);
   return [phase, () => setPhase('done')];

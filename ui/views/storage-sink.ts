@@ -2,14 +2,8 @@
 // values here. A deferred publish waits for an idle moment so it never competes with input, and
 // is dropped if a newer value has replaced it meanwhile.
 import type { StorageViewSink } from '../storage/types';
+import { scheduleWhenIdle, type LowPriorityScheduler } from './idle';
 import type { ViewStore } from './state';
-
-export type LowPriorityScheduler = (task: () => void) => void;
-
-export const scheduleWhenIdle: LowPriorityScheduler = (task) => {
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(() => task(), { timeout: 1000 });
-  else setTimeout(task, 0);
-};
 
 export function createStorageSink(store: ViewStore, schedule: LowPriorityScheduler = scheduleWhenIdle): StorageViewSink {
   return {
