@@ -3,9 +3,9 @@ import { render } from 'preact';
 import './style/index.css';
 // Built on import with the first category made, so the first paint has what it shows.
 import { catalogue } from './catalogue';
-import { appStorage } from './views/app-storage';
-import { MainView } from './views/MainView';
-import { createMainViewModel } from './views/model';
+import { appStorage } from './views/state/app-storage';
+import { MainView } from './views/shell/MainView';
+import { createMainViewModel } from './views/state/model';
 
 // Every module of the script has run (the catalogue is built); what follows is the first render.
 performance.mark('glyphery:script-evaluated');

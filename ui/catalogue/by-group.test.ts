@@ -4,7 +4,7 @@ import { decodePreparedGroup, decodePreparedTable, encodePreparedTable, type Pre
 import { decodePinyinColumn } from './pinyin-column';
 import { PREPARED_TABLE } from './generated/prepared-table-data';
 import { buildCatalogue } from './index';
-import { record as fixtureRecord } from '../views/test-fixtures';
+import { record as fixtureRecord } from '../testing/catalogue-fixture';
 
 const CATEGORY_COUNTS = [171, 388, 160, 131, 219, 85, 266, 224, 270];
 

@@ -18,7 +18,7 @@ import {
 import { pinyinFormsOf, recordPinyinForms, withoutRedundantForms } from './pinyin-forms';
 import { PREPARED_TABLE } from './generated/prepared-table-data';
 import { catalogue } from './index';
-import { record as fixtureRecord } from '../views/test-fixtures';
+import { record as fixtureRecord } from '../testing/catalogue-fixture';
 
 describe('pinyin forms', () => {
   it.each([

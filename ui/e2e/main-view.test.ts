@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { placeholderHeight } from '../views/placeholder';
+import { placeholderHeight } from '../views/grid/metrics';
 import { settle, useChromiumApp } from './harness';
 
 const chromium = useChromiumApp();

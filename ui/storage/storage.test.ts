@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFakeStore, createFakeView } from './fake-store';
+import { createFakeStore, createFakeView } from './testing/fake-store';
 import { createMemoryStorage } from './local';
 import { createStorage } from './storage';
 

@@ -2,8 +2,8 @@
 import { useMemo } from 'preact/hooks';
 import type { FeatureFlag } from '../../storage';
 import { EMOJI_SIZE_MAX, EMOJI_SIZE_MIN } from '../../storage/values';
-import { useViewModel, useViewState, useViewStore } from '../context';
-import { ArrowLeftIcon, LoaderIcon } from '../icons';
+import { useViewModel, useViewState, useViewStore } from '../state/context';
+import { ArrowLeftIcon, LoaderIcon } from '../icons/line-icons';
 import { ExternalLinkIcon, RefreshIcon } from './icons';
 import { createSettingsActions, type SettingsActions } from './settings-actions';
 import { versionCardView } from './settings-model';

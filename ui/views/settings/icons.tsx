@@ -1,5 +1,5 @@
 // The settings page's line icons on a 24-unit square, stroked in the current text colour.
-import { LineIcon } from '../icons';
+import { LineIcon } from '../icons/line-icons';
 
 /** Two circling arrows. */
 export const RefreshIcon = ({ size = 17 }: { size?: number }) => (

@@ -1,7 +1,7 @@
 // The settings page's operations on the top-level view state: size, tab toggles, update check.
 import type { FeatureFlag } from '../../storage';
-import type { UpdateInfo, ViewRefs, ViewStore } from '../state';
-import type { ViewStorage } from '../storage-port';
+import type { UpdateInfo, ViewRefs, ViewStore } from '../state/view-state';
+import type { ViewStorage } from '../state/storage-port';
 import { openExternalLink } from './external-link';
 import { serviceRequest, type ServiceRequest } from './service-client';
 import {

@@ -1,6 +1,6 @@
 // What the settings page shows, worked out from the view state alone.
 import { EMOJI_SIZE_MAX, EMOJI_SIZE_MIN } from '../../storage/values';
-import type { Platform, UpdateInfo, ViewState } from '../state';
+import type { Platform, UpdateInfo, ViewState } from '../state/view-state';
 
 // Injected by vite.config.ts from the project version in the top CMakeLists.txt.
 declare const __GLYPHERY_VERSION__: string;

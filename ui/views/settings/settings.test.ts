@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFakeStore } from '../../storage/fake-store';
+import { createFakeStore } from '../../storage/testing/fake-store';
 import { createMemoryStorage as createMemoryLocal } from '../../storage/local';
 import { createStorage } from '../../storage/storage';
-import { createViewActions } from '../actions';
-import { createViewRefs, detectPlatform, initialViewState, ViewStore, type ViewState } from '../state';
-import { createMemoryStorage } from '../storage-port';
-import { createStorageSink } from '../storage-sink';
-import { fixtureCatalogue } from '../test-fixtures';
+import { createViewActions } from '../state/actions';
+import { createViewRefs, detectPlatform, initialViewState, ViewStore, type ViewState } from '../state/view-state';
+import { createMemoryStorage } from '../state/testing/memory-view-storage';
+import { createStorageSink } from '../state/storage-sink';
+import { fixtureCatalogue } from '../../testing/catalogue-fixture';
 import { openExternalLink } from './external-link';
 import { createServiceRequest, joinServiceUrl, type FetchFn } from './service-client';
 import { createSettingsActions } from './settings-actions';

@@ -1,0 +1,221 @@
+// Operations on the top-level view state: toast, copying, selection, navigation, activity.
+import type { CategoryEntry, EmojiRecord } from '../../catalogue/types';
+import { copyText as copyWithFallback } from './clipboard';
+import { deriveViewKind, isSearchActive } from './derived';
+import { placeholderHeight as computePlaceholderHeight } from '../grid/metrics';
+import { pageOffsetTop, pickActiveCategory, scrollStopFor } from './scroll-geometry';
+import type { StoredViewFields } from '../../storage/types';
+import type { FeatureTabId, ViewRefs, ViewStore } from './view-state';
+import type { ViewStorage } from './storage-port';
+
+export const TOAST_DURATION_MS = 1600;
+export const RAIL_JUMP_SCROLL_PAUSE_MS = 700;
+export const IDLE_AFTER_MS = 5000;
+
+export interface ViewActions {
+  showToast(text: string): void;
+  copyText(text: string): Promise<boolean>;
+  copyEmoji(record: EmojiRecord, options?: { recordRecent?: boolean }): Promise<boolean>;
+  selectEmoji(record: EmojiRecord): Promise<boolean>;
+  jumpToCategory(key: string): Promise<void>;
+  openFeatureTab(id: FeatureTabId): Promise<void>;
+  /** Shows the settings page once the stored tab visibility and pinyin setting are loaded. */
+  openSettings(): Promise<void>;
+  markActivity(): void;
+  isIdle(): boolean;
+  syncActiveFromScroll(): void;
+  /** The user took over the list (wheel, touch, pointer, keys) or its scrolling ended: a rail jump's scroll is over. */
+  endJumpScroll(): void;
+  markCategoriesRendered(keys: readonly string[]): void;
+  placeholderHeight(count: number): number;
+  /** Cancels the toast timer and stops watching the state. */
+  dispose(): void;
+}
+
+export interface ViewActionDeps {
+  store: ViewStore;
+  refs: ViewRefs;
+  categories: readonly Pick<CategoryEntry, 'key'>[];
+  storage: ViewStorage;
+  copyText?: (text: string) => Promise<boolean>;
+  now?: () => number;
+  /** Resolves after the given number of display frames. */
+  waitFrames?: (count: number) => Promise<void>;
+}
+
+export function waitAnimationFrames(count: number): Promise<void> {
+  return new Promise((resolve) => {
+    const step = (left: number) => {
+      if (left === 0) resolve();
+      else requestAnimationFrame(() => step(left - 1));
+    };
+    step(count);
+  });
+}
+
+export function createViewActions(deps: ViewActionDeps): ViewActions {
+  const { store, refs, storage } = deps;
+  const now = deps.now ?? (() => Date.now());
+  const waitFrames = deps.waitFrames ?? waitAnimationFrames;
+  const writeClipboard = deps.copyText ?? ((text: string) => copyWithFallback(text));
+  const categoryKeys = deps.categories.map((category) => category.key);
+
+  // The toast empties itself 1600 ms after its text last changed, whoever changed it.
+  let toastTimer: ReturnType<typeof setTimeout> | undefined;
+  const unsubscribe = store.subscribe((next, prev) => {
+    if (next.toastText === prev.toastText) return;
+    clearTimeout(toastTimer);
+    toastTimer = undefined;
+    if (next.toastText !== '') {
+      toastTimer = setTimeout(() => {
+        toastTimer = undefined;
+        store.set({ toastText: '' });
+      }, TOAST_DURATION_MS);
+    }
+  });
+
+  // The pinyin setting is read when the user first searches: nothing but the size is read at start.
+  const ignoreFailure = () => {};
+  const unwatchSearch = store.subscribe((next, prev) => {
+    if (next.searchQuery === prev.searchQuery || !isSearchActive(next.searchQuery)) return;
+    storage.loadPinyinSearch().then((on) => store.set({ pinyinSearch: on }), ignoreFailure);
+  });
+
+  const markActivity = () => {
+    refs.lastActivityAt = now();
+  };
+
+  const showToast = (text: string) => store.set({ toastText: text });
+
+  const copyEmoji = async (record: EmojiRecord, options: { recordRecent?: boolean } = {}) => {
+    const recordRecent = options.recordRecent ?? true;
+    const copied = await writeClipboard(record.emoji);
+    if (copied && recordRecent) storage.pushRecentEmoji(record.hexcode);
+    showToast(copied ? `已复制 ${record.emoji}` : '复制失败，请手动复制');
+    return copied;
+  };
+
+  // The load publishes its own result through the storage layer's guard; this second set only
+  // makes sure the tab shows it, and must not put back a list that a later change replaced.
+  const showIfCurrent = <K extends keyof StoredViewFields>(field: K, value: StoredViewFields[K]) => {
+    if (storage.currentValues()[field] === value) store.set({ [field]: value });
+  };
+
+  const loadTabList = async (id: FeatureTabId) => {
+    switch (id) {
+      case 'recent':
+        showIfCurrent('recentEmojis', await storage.loadRecentEmojis());
+        break;
+      case 'favorites':
+        showIfCurrent('favorites', await storage.loadFavorites());
+        break;
+      case 'emoji-optimizer':
+        showIfCurrent('optimizerHistory', await storage.loadOptimizerHistory());
+        break;
+    }
+  };
+
+  return {
+    showToast,
+    copyText: writeClipboard,
+    copyEmoji,
+
+    selectEmoji(record) {
+      markActivity();
+      // Copying from the recent list must not reorder the list being looked at.
+      const recordRecent = deriveViewKind(store.get()) !== 'recent';
+      store.set({ selectedEmoji: record });
+      return copyEmoji(record, { recordRecent });
+    },
+
+    async jumpToCategory(key) {
+      refs.scrollSyncPausedUntil = now() + RAIL_JUMP_SCROLL_PAUSE_MS;
+      store.set((state) => ({
+        searchQuery: '',
+        activeId: key,
+        renderedCategories: state.renderedCategories.has(key)
+          ? state.renderedCategories
+          : new Set([...state.renderedCategories, key]),
+      }));
+      // The list may only now be built (leaving search) and the new grid laid out.
+      await waitFrames(2);
+      const list = refs.listElement;
+      const section = refs.sectionElements.get(key);
+      if (!list || !section || !list.isConnected || !section.isConnected) return;
+      const top = Math.max(pageOffsetTop(section) - pageOffsetTop(list), 0);
+      refs.jumpScrollTarget = Math.abs(scrollStopFor(list, top) - list.scrollTop) <= 1 ? null : top;
+      list.scrollTo({ top, behavior: 'smooth' });
+    },
+
+    async openFeatureTab(id) {
+      markActivity();
+      store.set({ activeId: id, searchQuery: '' });
+      try {
+        await loadTabList(id);
+      } catch {
+        // The tab shows what the state already held; the next visit reads again.
+      }
+    },
+
+    async openSettings() {
+      markActivity();
+      // Each failed load is ignored: the page opens with what the state holds.
+      const [visibility, pinyin] = await Promise.allSettled([storage.loadFeatureVisibility(), storage.loadPinyinSearch()]);
+      if (visibility.status === 'fulfilled') store.set({ featureVisibility: visibility.value });
+      if (pinyin.status === 'fulfilled') store.set({ pinyinSearch: pinyin.value });
+      store.set({ page: 'settings' });
+    },
+
+    markActivity,
+
+    isIdle() {
+      return store.get().page !== 'settings' && now() - refs.lastActivityAt >= IDLE_AFTER_MS;
+    },
+
+    syncActiveFromScroll() {
+      const state = store.get();
+      const list = refs.listElement;
+      if (deriveViewKind(state) !== 'category' || !list) return;
+      // The jump's own scroll, up to its last event: that event leaves the section's top at the
+      // list's top, where the test would still pick the category before it.
+      if (refs.jumpScrollTarget !== null) {
+        if (Math.abs(list.scrollTop - scrollStopFor(list, refs.jumpScrollTarget)) <= 1) refs.jumpScrollTarget = null;
+        return;
+      }
+      if (now() < refs.scrollSyncPausedUntil) return;
+      const candidate = pickActiveCategory(
+        categoryKeys,
+        (key) => {
+          const section = refs.sectionElements.get(key);
+          return section ? pageOffsetTop(section) : undefined;
+        },
+        list.scrollTop,
+        state.activeId,
+      );
+      if (candidate !== state.activeId) store.set({ activeId: candidate });
+    },
+
+    endJumpScroll() {
+      refs.jumpScrollTarget = null;
+    },
+
+    markCategoriesRendered(keys) {
+      const rendered = store.get().renderedCategories;
+      const missing = keys.filter((key) => !rendered.has(key));
+      if (missing.length === 0) return;
+      store.set({ renderedCategories: new Set([...rendered, ...missing]) });
+    },
+
+    placeholderHeight(count) {
+      const list = refs.listElement;
+      return computePlaceholderHeight(count, store.get().listWidth, list ? list.clientWidth : null);
+    },
+
+    dispose() {
+      clearTimeout(toastTimer);
+      toastTimer = undefined;
+      unsubscribe();
+      unwatchSearch();
+    },
+  };
+}

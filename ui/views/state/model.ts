@@ -1,0 +1,16 @@
+// Sets up the main view's state, its operations and the category sections, once per start.
+import type { Catalogue } from '../../catalogue/types';
+import { createViewActions } from './actions';
+import type { MainViewModel } from './context';
+import { buildCategorySections } from './derived';
+import { createGridFocus } from '../grid/focus';
+import { createViewRefs, initialViewState, ViewStore } from './view-state';
+import type { ViewStorage } from './storage-port';
+
+export function createMainViewModel(catalogue: Catalogue, storage: ViewStorage): MainViewModel {
+  const store = new ViewStore(initialViewState(storage.readSavedEmojiSize()));
+  const refs = createViewRefs(Date.now(), typeof navigator === 'undefined' ? '' : navigator.userAgent);
+  const actions = createViewActions({ store, refs, categories: catalogue.categories, storage });
+  const sections = buildCategorySections(catalogue);
+  return { store, refs, actions, storage, catalogue, sections, gridFocus: createGridFocus() };
+}
