@@ -1,10 +1,11 @@
 // The right-hand column: the selected emoji large, copy and favourite buttons, names, tags, skin
 // tones, and after the reveal the media sections. Until something is selected it holds the prompt.
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { displayName } from '../../catalogue/display-name';
 import type { EmojiRecord } from '../../catalogue/types';
 import { useViewActions, useViewModel, useViewRefs, useViewState } from '../state/context';
 import { HeartIcon } from './icons';
-import { displayName, sampleRecord, tagsLine, toggleFavorite } from './pane-logic';
+import { sampleRecord, tagsLine, toggleFavorite } from './pane-logic';
 import { CopyIcon, InfoCircleIcon } from '../icons/line-icons';
 import { MediaSections } from './media/MediaSections';
 import { waitAnimationFrames } from '../state/actions';

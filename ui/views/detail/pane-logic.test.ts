@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { catalogue } from '../../catalogue';
-import { displayName, tagsLine, toggleFavorite, toggledFavorites } from './pane-logic';
+import { displayName } from '../../catalogue/display-name';
+import { tagsLine, toggleFavorite, toggledFavorites } from './pane-logic';
 import { createMemoryStorage } from '../state/testing/memory-view-storage';
 import { createStorageSink } from '../state/storage-sink';
 import { initialViewState, ViewStore } from '../state/view-state';

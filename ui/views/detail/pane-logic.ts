@@ -10,10 +10,6 @@ export function tagsLine(record: Pick<EmojiRecord, 'tagsZh' | 'tagsEn'>): string
   return tags.length === 0 ? '无' : tags.join(' / ');
 }
 
-export function displayName(record: Pick<EmojiRecord, 'labelZh' | 'labelEn'>): string {
-  return record.labelZh !== '' ? record.labelZh : record.labelEn;
-}
-
 /** Taken out wherever it occurs, or put in front of the whole list. */
 export function toggledFavorites(list: readonly string[], hexcode: string): string[] {
   return list.includes(hexcode) ? list.filter((entry) => entry !== hexcode) : [hexcode, ...list];

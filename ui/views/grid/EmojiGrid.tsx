@@ -3,8 +3,8 @@
 // The grid listens once for all its cells. A windowed grid (a long flat list) draws only the rows in
 // or near the visible part of its list and the row of its tab stop (row-window.ts).
 import { Component } from 'preact';
+import { displayName } from '../../catalogue/display-name';
 import type { EmojiRecord } from '../../catalogue/types';
-import { cellTitle } from '../state/derived';
 import type { GridFocus } from './focus';
 import { readGridColumns } from './columns';
 import { planRows, windowCovers, windowFor, type GridLayout, type RowRange, type ViewSpan } from './row-window';
@@ -31,7 +31,7 @@ interface WindowState {
  * add an instance to create, diff and unmount for each.
  */
 function emojiCell(record: EmojiRecord, index: number) {
-  const title = cellTitle(record);
+  const title = displayName(record);
   // The tab stop (tabindex 0 or -1) is set by the grid focus once the cells are in the document.
   return (
     <div key={record.hexcode} class="emoji-cell" role="button" data-index={index} title={title} aria-label={title}>

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
   buildCategorySections,
-  cellTitle,
   deriveViewKind,
   flatListFor,
   sectionHeadFor,
@@ -88,9 +87,4 @@ describe('category sections', () => {
     expect(sections[1].count).toBe(1);
     expect(listed).toEqual([1]);
   });
-});
-
-it('cell tooltips prefer the Chinese name', () => {
-  expect(cellTitle(grinning)).toBe('嘿嘿');
-  expect(cellTitle(wave)).toBe('waving hand');
 });

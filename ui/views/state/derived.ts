@@ -94,7 +94,3 @@ export function buildCategorySections(
     };
   });
 }
-
-export function cellTitle(record: EmojiRecord): string {
-  return record.labelZh !== '' ? record.labelZh : record.labelEn;
-}

@@ -1,14 +1,14 @@
 // Items 7 to 9 of the detail pane: vendor previews, the animated version and the GIF resources.
 // They are keyed by the selection, so a card hidden after an image failure shows again next time.
 import { useState } from 'preact/hooks';
+import { displayName } from '../../../catalogue/display-name';
 import type { EmojiRecord } from '../../../catalogue/types';
 import { endpoints } from '../../../endpoints';
 import { useViewActions, useViewState } from '../../state/context';
-import { DownloadIcon } from '../icons';
-import { displayName } from '../pane-logic';
 import { InfoCircleIcon } from '../../icons/line-icons';
 import { findAnimatedMatch, type AnimatedEmojiRecord } from '../../../animated-emoji/animated-data';
 import { downloadGif } from './download';
+import { DownloadIcon } from './icons';
 import {
   ANIMATED_GIF_SUFFIX,
   GIF_RESOURCES,
