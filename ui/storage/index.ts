@@ -4,7 +4,6 @@
 // Writes (`save*`) reject when they fail, for callers that want to know; the view-facing
 // operations (`commit*`, `setFeatureVisible`, `pushRecentEmoji`, the size saves) never do.
 
-import { invoke } from '../host/invoke';
 import { createMemoryStorage, type LocalStorageLike } from './local';
 import { createStorage, type FeatureFlag, type LoadOptions, type StorageLayer } from './storage';
 import { createHostStoreClient } from './store-client';
@@ -26,7 +25,7 @@ function browserLocalStorage(): LocalStorageLike {
 }
 
 export const storage: StorageLayer = createStorage({
-  host: createHostStoreClient(invoke),
+  host: createHostStoreClient(),
   local: browserLocalStorage(),
 });
 

@@ -1,7 +1,8 @@
 // The persisted store as the storage layer sees it: four asynchronous operations that may fail.
 // The host-backed client turns them into host commands; tests use an in-memory fake.
+import { hostCommands, type HostTransport, type StoreHandle } from '../host/commands';
 
-export type StoreHandle = number;
+export type { StoreHandle };
 
 export interface StoredEntry {
   value: unknown;
@@ -15,17 +16,15 @@ export interface StoreClient {
   save(handle: StoreHandle): Promise<void>;
 }
 
-export type InvokeFn = (name: string, args: Record<string, unknown>) => Promise<unknown>;
-
 export const STORE_BAD_REPLY = 'store_bad_reply';
 
-/** The host answers "store_load" with the store's numeric handle. */
+/** The host answers the store's opening with its numeric handle. */
 export function decodeStoreHandle(reply: unknown): StoreHandle {
   if (typeof reply === 'number' && Number.isInteger(reply)) return reply;
   throw STORE_BAD_REPLY;
 }
 
-/** The host answers "store_get" with `[value, exists]`; the value is null when the key is absent. */
+/** The host answers a get with `[value, exists]`; the value is null when the key is absent. */
 export function decodeStoreGet(reply: unknown): StoredEntry {
   if (Array.isArray(reply) && reply.length === 2 && typeof reply[1] === 'boolean') {
     const [value, exists] = reply as [unknown, boolean];
@@ -34,19 +33,20 @@ export function decodeStoreGet(reply: unknown): StoredEntry {
   throw STORE_BAD_REPLY;
 }
 
-export function createHostStoreClient(invoke: InvokeFn): StoreClient {
+export function createHostStoreClient(transport?: HostTransport): StoreClient {
+  const host = hostCommands(transport);
   return {
     async load(path) {
-      return decodeStoreHandle(await invoke('store_load', { path }));
+      return decodeStoreHandle(await host.storeLoad(path));
     },
     async get(rid, key) {
-      return decodeStoreGet(await invoke('store_get', { rid, key }));
+      return decodeStoreGet(await host.storeGet(rid, key));
     },
     async set(rid, key, value) {
-      await invoke('store_set', { rid, key, value });
+      await host.storeSet(rid, key, value);
     },
     async save(rid) {
-      await invoke('store_save', { rid });
+      await host.storeSave(rid);
     },
   };
 }

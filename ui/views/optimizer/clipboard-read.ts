@@ -1,5 +1,5 @@
 // Reading text from the clipboard: the host's clipboard first, the web view's own as the fallback.
-import { invoke } from '../../host/invoke';
+import { hostCommands } from '../../host/commands';
 
 export interface ClipboardReaders {
   host(): Promise<unknown>;
@@ -7,7 +7,7 @@ export interface ClipboardReaders {
 }
 
 export const defaultClipboardReaders: ClipboardReaders = {
-  host: () => invoke('clipboard_read_text', {}),
+  host: () => hostCommands().clipboardReadText(),
   web: () => {
     if (typeof navigator === 'undefined' || !navigator.clipboard?.readText) {
       return Promise.reject(new Error('web clipboard unavailable'));

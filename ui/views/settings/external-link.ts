@@ -1,8 +1,9 @@
 // Opening an address in the user's browser: the host's command first, the web view second.
+import { hostCommands, type HostTransport } from '../../host/commands';
 import { invoke } from '../../host/invoke';
 
 export interface ExternalLinkDeps {
-  invoke: (name: string, args: Record<string, unknown>) => Promise<unknown>;
+  invoke: HostTransport;
   openWindow: ((url: string, target: string, features: string) => unknown) | undefined;
 }
 
@@ -22,7 +23,7 @@ export function isWebAddress(url: string): boolean {
  */
 export async function openExternalLink(url: string, deps: ExternalLinkDeps = defaultDeps()): Promise<boolean> {
   try {
-    await deps.invoke('open_external_url', { url });
+    await hostCommands(deps.invoke).openExternalUrl(url);
     return true;
   } catch {
     // The host could not open it; let the web view try.

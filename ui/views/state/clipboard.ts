@@ -1,5 +1,5 @@
 // Writing text to the clipboard: the host's clipboard first, the web view's own as the fallback.
-import { invoke } from '../../host/invoke';
+import { hostCommands } from '../../host/commands';
 
 export interface ClipboardWriters {
   host(text: string): Promise<unknown>;
@@ -7,7 +7,7 @@ export interface ClipboardWriters {
 }
 
 export const defaultClipboardWriters: ClipboardWriters = {
-  host: (text) => invoke('clipboard_write_text', { text }),
+  host: (text) => hostCommands().clipboardWriteText(text),
   web: (text) => {
     if (typeof navigator === 'undefined' || !navigator.clipboard?.writeText) {
       return Promise.reject(new Error('web clipboard unavailable'));
