@@ -3,6 +3,8 @@ import { render } from 'preact';
 import './style/index.css';
 // Built on import with the first category made, so the first paint has what it shows.
 import { catalogue } from './catalogue';
+import { afterFrames } from './scheduling/frames';
+import { whenIdle } from './scheduling/idle';
 import { appStorage } from './views/state/app-storage';
 import { MainView } from './views/shell/MainView';
 import { createMainViewModel } from './views/state/model';
@@ -17,14 +19,12 @@ function prepareCatalogueWhenIdle() {
   const next = () => {
     if (catalogue.prepareNextGroup()) later();
   };
-  const later = () => (typeof requestIdleCallback === 'function' ? requestIdleCallback(next) : setTimeout(next, 20));
+  const later = () => whenIdle(next, { fallbackDelay: 20 });
   later();
 }
 
 // Two frames after mounting, the first grid has been painted; the benchmark reads this mark.
-requestAnimationFrame(() =>
-  requestAnimationFrame(() => {
-    performance.mark('glyphery:first-grid');
-    prepareCatalogueWhenIdle();
-  }),
-);
+afterFrames(2, () => {
+  performance.mark('glyphery:first-grid');
+  prepareCatalogueWhenIdle();
+});

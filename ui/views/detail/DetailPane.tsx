@@ -8,7 +8,7 @@ import { HeartIcon } from './icons';
 import { sampleRecord, tagsLine, toggleFavorite } from './pane-logic';
 import { CopyIcon, InfoCircleIcon } from '../icons/line-icons';
 import { MediaSections } from './media/MediaSections';
-import { waitAnimationFrames } from '../state/actions';
+import { waitAnimationFrames } from '../../scheduling/frames';
 import { scheduleWhenIdle } from '../../scheduling/idle';
 
 function IconActions({ record, favorite }: { record: EmojiRecord; favorite: boolean }) {

@@ -2,6 +2,7 @@
 // within 700 px above or 900 px below the visible part, placeholders of the grid's height meanwhile.
 // The first paint waits only for what is in view; the band is filled once that frame is painted.
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
+import { afterFrames } from '../../scheduling/frames';
 import { countText } from '../state/derived';
 import { useViewModel, useViewState } from '../state/context';
 import { EmojiGrid } from '../grid/EmojiGrid';
@@ -85,21 +86,17 @@ export function CategoryList() {
 
     // The band is out of view: drawing it before the first paint would only hold that paint back.
     // It starts after the frame that paints the list (two frame callbacks, then a task).
-    let frame = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        timer = setTimeout(() => {
-          timer = undefined;
-          geometryCheck.current = () => check();
-          watchBand();
-          check();
-        });
+    const cancelFrames = afterFrames(2, () => {
+      timer = setTimeout(() => {
+        timer = undefined;
+        geometryCheck.current = () => check();
+        watchBand();
+        check();
       });
     });
     detach.push(() => {
-      if (frame) cancelAnimationFrame(frame);
+      cancelFrames();
       if (timer !== undefined) clearTimeout(timer);
     });
 

@@ -1,5 +1,6 @@
 // Operations on the top-level view state: toast, copying, selection, navigation, activity.
 import type { CategoryEntry, EmojiRecord } from '../../catalogue/types';
+import { waitAnimationFrames } from '../../scheduling/frames';
 import { copyText as copyWithFallback } from './clipboard';
 import { deriveViewKind, isSearchActive } from './derived';
 import { placeholderHeight as computePlaceholderHeight } from '../grid/metrics';
@@ -41,16 +42,6 @@ export interface ViewActionDeps {
   now?: () => number;
   /** Resolves after the given number of display frames. */
   waitFrames?: (count: number) => Promise<void>;
-}
-
-export function waitAnimationFrames(count: number): Promise<void> {
-  return new Promise((resolve) => {
-    const step = (left: number) => {
-      if (left === 0) resolve();
-      else requestAnimationFrame(() => step(left - 1));
-    };
-    step(count);
-  });
 }
 
 export function createViewActions(deps: ViewActionDeps): ViewActions {
