@@ -1,7 +1,6 @@
-// The optimizer operations of the running app: the real webhook, storage layer and clipboards.
+// The optimizer operations of the running app: the real webhook, the main view's storage and the clipboards.
 // One set per main view, made on first use, so the page itself stays free of wiring.
 import { endpoints } from '../../endpoints';
-import { commitOptimizerHistory, loadOptimizerHistory } from '../../storage';
 import type { MainViewModel } from '../state/context';
 import { readClipboardText } from './clipboard-read';
 import { createOptimizerOperations, type OptimizerOperations } from './operations';
@@ -14,10 +13,7 @@ export function appOptimizerOperations(model: MainViewModel): OptimizerOperation
   if (!operations) {
     operations = createOptimizerOperations({
       store: model.store,
-      history: {
-        loadOptimizerHistory: () => loadOptimizerHistory(),
-        commitOptimizerHistory,
-      },
+      history: model.storage,
       requestOptimization: (text) => requestOptimization((url) => fetch(url), endpoints.optimizerWebhookUrl, text),
       readClipboardText: () => readClipboardText(),
       copyText: model.actions.copyText,

@@ -1,6 +1,7 @@
 // The optimizer page's operations on the top-level view state. They write to the state store
 // directly, so a request that ends after the user has left the optimizer view still lands.
 import type { OptimizerHistoryEntry } from '../../storage/types';
+import type { ViewStorage } from '../state/storage-port';
 import type { ViewStore } from '../state/view-state';
 import { newHistoryId, withHistoryEntry } from './history';
 
@@ -15,11 +16,7 @@ export const MESSAGES = {
 } as const;
 
 /** The storage operations the history needs: the load-once read and the commit of a user's change. */
-export interface OptimizerHistoryStorage {
-  loadOptimizerHistory(): Promise<OptimizerHistoryEntry[]>;
-  /** Marks the history loaded and changed, makes the list current and writes it without waiting. */
-  commitOptimizerHistory(list: OptimizerHistoryEntry[]): void;
-}
+export type OptimizerHistoryStorage = Pick<ViewStorage, 'loadOptimizerHistory' | 'commitOptimizerHistory'>;
 
 export interface OptimizerDeps {
   store: ViewStore;

@@ -17,6 +17,7 @@ export function viewStorageOf(layer: StorageLayer): ViewStorage {
     scheduleEmojiSizeSave: (size) => layer.scheduleEmojiSizeSave(size),
     flushEmojiSizeSave: () => layer.flushEmojiSizeSave(),
     commitFavorites: (list) => layer.commitFavorites(list),
+    commitOptimizerHistory: (list) => layer.commitOptimizerHistory(list),
     pushRecentEmoji: (hexcode) => layer.pushRecentEmoji(hexcode),
     endMainView: () => layer.endMainView(),
     bindStorageView: (sink) => layer.bindView(sink),

@@ -22,6 +22,8 @@ export interface ViewStorage {
   flushEmojiSizeSave(): void;
   /** Makes the list current at once (published into the view) and writes it without waiting. */
   commitFavorites(list: string[]): void;
+  /** Makes the history current at once (published into the view) and writes it without waiting. */
+  commitOptimizerHistory(list: OptimizerHistoryEntry[]): void;
   pushRecentEmoji(hexcode: string): void;
   /** The main view ends: settles the pending recent list and stops the storage timers. */
   endMainView(): Promise<void> | void;

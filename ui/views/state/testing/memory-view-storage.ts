@@ -34,6 +34,10 @@ export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
       favorites = list;
       sink?.publish('favorites', favorites, current);
     },
+    commitOptimizerHistory(list) {
+      history = list;
+      sink?.publish('optimizerHistory', history, current);
+    },
     pushRecentEmoji(hexcode) {
       recent = [hexcode, ...recent.filter((entry) => entry !== hexcode)].slice(0, RECENT_LIMIT);
       sink?.publish('recentEmojis', recent, current);
