@@ -88,12 +88,14 @@ export function withRecentInFront(current: readonly string[], hexcode: string): 
   return [hexcode, ...current.filter((entry) => entry !== hexcode)].slice(0, RECENT_LIMIT);
 }
 
-/**
- * A saved size as the view may use it: anything that is not a number, or 0, gives the default;
- * the rest is clamped. Fractions stay, since only out-of-range values are our business.
- */
+/** Into the range of 24 to 48 px; fractions stay, since only out-of-range values are our business. */
+export function clampEmojiSize(size: number): number {
+  return Math.min(EMOJI_SIZE_MAX, Math.max(EMOJI_SIZE_MIN, size));
+}
+
+/** A saved size as the view may use it: anything that is not a number, or 0, gives the default. */
 export function normaliseSavedEmojiSize(saved: unknown): number {
   const size = Number(saved);
   if (Number.isNaN(size) || size === 0) return EMOJI_SIZE_DEFAULT;
-  return Math.min(EMOJI_SIZE_MAX, Math.max(EMOJI_SIZE_MIN, size));
+  return clampEmojiSize(size);
 }

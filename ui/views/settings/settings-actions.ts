@@ -5,11 +5,11 @@ import type { ViewStorage } from '../state/storage-port';
 import { openExternalLink } from './external-link';
 import { serviceRequest, type ServiceRequest } from './service-client';
 import {
-  clampEmojiSize,
   CURRENT_VERSION,
   downloadUrl,
   failureText,
   foundUpdateStatus,
+  sliderEmojiSize,
   STATUS_NO_DOWNLOAD_URL,
   STATUS_OPEN_FAILED,
   updateCheckPath,
@@ -48,7 +48,7 @@ export function createSettingsActions(deps: SettingsActionDeps): SettingsActions
 
   return {
     setEmojiSize(value) {
-      const size = clampEmojiSize(value);
+      const size = sliderEmojiSize(value);
       if (size === null) return;
       store.set({ emojiSize: size });
       storage.scheduleEmojiSizeSave(size);

@@ -1,5 +1,5 @@
 // What the settings page shows, worked out from the view state alone.
-import { EMOJI_SIZE_MAX, EMOJI_SIZE_MIN } from '../../storage/values';
+import { clampEmojiSize } from '../../storage/values';
 import type { Platform, UpdateInfo, ViewState } from '../state/view-state';
 
 // Injected by vite.config.ts from the project version in the top CMakeLists.txt.
@@ -16,10 +16,10 @@ export function updateCheckPath(version: string, platform: Platform): string {
   return `${UPDATE_PATH}?${new URLSearchParams({ version, platform })}`;
 }
 
-/** Whole pixels within the slider's range; a value that is not a number yields null. */
-export function clampEmojiSize(value: number): number | null {
+/** The slider's value as a size: whole pixels within the range; a value that is not a number yields null. */
+export function sliderEmojiSize(value: number): number | null {
   if (!Number.isFinite(value)) return null;
-  return Math.min(EMOJI_SIZE_MAX, Math.max(EMOJI_SIZE_MIN, Math.round(value)));
+  return clampEmojiSize(Math.round(value));
 }
 
 const text = (value: unknown): string => (typeof value === 'string' ? value : '');

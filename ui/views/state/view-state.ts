@@ -17,6 +17,7 @@
  */
 import type { EmojiRecord } from '../../catalogue/types';
 import type { FeatureVisibility, OptimizerHistoryEntry } from '../../storage/types';
+import { defaultFeatureVisibility, EMOJI_SIZE_DEFAULT, PINYIN_SEARCH_DEFAULT } from '../../storage/values';
 import type { AnimatedData } from '../../animated-emoji/animated-data';
 
 export type Page = 'emoji' | 'settings';
@@ -24,7 +25,6 @@ export type FeatureTabId = 'recent' | 'favorites' | 'emoji-optimizer';
 export type Platform = 'windows' | 'macos' | 'desktop';
 
 export const FIRST_CATEGORY_KEY = 'smileys-emotion';
-export const DEFAULT_EMOJI_SIZE = 31;
 
 /** The update service's answer to a successful check; its members belong to the settings page. */
 export type UpdateInfo = Record<string, unknown>;
@@ -60,11 +60,7 @@ export interface ViewState {
   animatedData: AnimatedData | null;
 }
 
-export function defaultFeatureVisibility(): FeatureVisibility {
-  return { recent: true, favorites: true, optimizer: true };
-}
-
-export function initialViewState(emojiSize: number = DEFAULT_EMOJI_SIZE): ViewState {
+export function initialViewState(emojiSize: number = EMOJI_SIZE_DEFAULT): ViewState {
   return {
     page: 'emoji',
     searchQuery: '',
@@ -77,7 +73,7 @@ export function initialViewState(emojiSize: number = DEFAULT_EMOJI_SIZE): ViewSt
     favorites: [],
     recentEmojis: [],
     featureVisibility: defaultFeatureVisibility(),
-    pinyinSearch: true,
+    pinyinSearch: PINYIN_SEARCH_DEFAULT,
     emojiSize,
     optimizerInput: '',
     optimizerOutput: '',

@@ -1,10 +1,11 @@
 // A stand-in for the storage layer in view tests: keeps the lists for the run only.
 import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink } from '../../../storage/types';
+import { EMOJI_SIZE_DEFAULT } from '../../../storage/values';
 import type { ViewStorage } from '../storage-port';
 
 const RECENT_LIMIT = 60;
 
-export function createMemoryStorage(savedEmojiSize = 31): ViewStorage {
+export function createMemoryStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): ViewStorage {
   let sink: StorageViewSink | null = null;
   let recent: string[] = [];
   let favorites: string[] = [];
