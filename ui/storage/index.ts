@@ -5,7 +5,7 @@
 // Writes (`save*`) reject when they fail, for callers that want to know; the view-facing
 // operations (`commit*`, `setFeatureVisible`, `pushRecentEmoji`, the size saves) never do.
 
-import { createMemoryStorage, type LocalStorageLike } from './local';
+import { createMemoryLocalStorage, type LocalStorageLike } from './local';
 import { createStorage, type StorageLayer } from './storage';
 import { createHostStoreClient } from './store-client';
 
@@ -18,7 +18,7 @@ function browserLocalStorage(): LocalStorageLike {
   } catch {
     // Access denied: fall through.
   }
-  return createMemoryStorage();
+  return createMemoryLocalStorage();
 }
 
 export const storage: StorageLayer = createStorage({

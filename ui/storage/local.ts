@@ -31,7 +31,7 @@ export function writeLocalSync(local: LocalStorageLike, key: string, value: unkn
 }
 
 /** Used where no real local storage is reachable (outside the app, unit tests). */
-export function createMemoryStorage(): LocalStorageLike & { clear(): void } {
+export function createMemoryLocalStorage(): LocalStorageLike & { clear(): void } {
   const items = new Map<string, string>();
   return {
     getItem: (key) => items.get(key) ?? null,

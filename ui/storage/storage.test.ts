@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeStore, createFakeView } from './testing/fake-store';
-import { createMemoryStorage } from './local';
+import { createMemoryLocalStorage } from './local';
 import { createStorage } from './storage';
 
 const hexcodes = (count: number, prefix = 'S'): string[] => Array.from({ length: count }, (_, i) => `${prefix}${i}`);
 
-function setUp(file: Record<string, unknown> = {}, local = createMemoryStorage()) {
+function setUp(file: Record<string, unknown> = {}, local = createMemoryLocalStorage()) {
   const store = createFakeStore(file);
   const view = createFakeView();
   const storage = createStorage({ host: store.client, local });
@@ -161,7 +161,7 @@ describe('loading once', () => {
     const second = setUp(first.store.state.file);
     expect(await second.storage.loadPinyinSearch()).toBe(false);
 
-    const local = createMemoryStorage();
+    const local = createMemoryLocalStorage();
     const withoutStore = setUp({}, local);
     withoutStore.store.fail('load');
     withoutStore.storage.setPinyinSearch(false);
@@ -308,7 +308,7 @@ describe('emoji size', () => {
     ['', 31],
     ['30.5', 30.5],
   ])('reads the local copy %j as %d', (text, size) => {
-    const local = createMemoryStorage();
+    const local = createMemoryLocalStorage();
     local.setItem('emojiSize', text);
     expect(setUp({}, local).storage.readSavedEmojiSize()).toBe(size);
   });
@@ -348,7 +348,7 @@ describe('emoji size', () => {
 
 describe('without the store', () => {
   it('keeps everything in local storage across a restart, having tried to open once', async () => {
-    const local = createMemoryStorage();
+    const local = createMemoryLocalStorage();
     const first = setUp({}, local);
     first.store.fail('load');
     first.storage.commitFavorites(['1F44B']);

@@ -6,7 +6,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { describe, expect, it, vi } from 'vitest';
 import { createFakeStore } from '../../storage/testing/fake-store';
-import { createMemoryStorage } from '../../storage/local';
+import { createMemoryLocalStorage } from '../../storage/local';
 import { createStorage } from '../../storage/storage';
 import { PaneHost, rootPerTest } from './testing/pane-host';
 import { createMainViewModel } from '../state/model';
@@ -17,7 +17,7 @@ describe('the detail pane before the first selection', () => {
   const root = rootPerTest();
 
   it('lays out its type sample once, after the first frame, and no other task ever finds it', async () => {
-    const storage = viewStorageOf(createStorage({ host: createFakeStore({}).client, local: createMemoryStorage() }));
+    const storage = viewStorageOf(createStorage({ host: createFakeStore({}).client, local: createMemoryLocalStorage() }));
     const model = createMainViewModel(fixtureCatalogue(), storage);
     const inserted: Element[] = [];
     const observer = new MutationObserver((records) => {

@@ -5,7 +5,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { describe, expect, it } from 'vitest';
 import { createFakeStore } from '../../storage/testing/fake-store';
-import { createMemoryStorage as createMemoryLocal } from '../../storage/local';
+import { createMemoryLocalStorage } from '../../storage/local';
 import { createStorage } from '../../storage/storage';
 import { createViewActions } from '../state/actions';
 import { PaneHost, rootPerTest } from './testing/pane-host';
@@ -19,7 +19,7 @@ import { fixtureCatalogue, grinning } from '../../testing/catalogue-fixture';
 /** A new run: nothing loaded yet, and the store holds "1F600" as a favourite. */
 function newRun() {
   const persisted = createFakeStore({ favorites: ['1F600'] });
-  const layer = createStorage({ host: persisted.client, local: createMemoryLocal() });
+  const layer = createStorage({ host: persisted.client, local: createMemoryLocalStorage() });
   const storage = viewStorageOf(layer);
   const store = new ViewStore(initialViewState(31));
   storage.bindStorageView(createStorageSink(store, (task) => task()));

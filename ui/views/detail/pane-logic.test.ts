@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { catalogue } from '../../catalogue';
 import { displayName } from '../../catalogue/display-name';
 import { tagsLine, toggleFavorite, toggledFavorites } from './pane-logic';
-import { createMemoryStorage } from '../state/testing/memory-view-storage';
+import { createMemoryViewStorage } from '../state/testing/memory-view-storage';
 import { createStorageSink } from '../state/storage-sink';
 import { initialViewState, ViewStore } from '../state/view-state';
 
@@ -39,7 +39,7 @@ describe('favourite toggle', () => {
 
   it('adds, removes and moves back to the front through the storage and into the view', async () => {
     const store = new ViewStore(initialViewState());
-    const storage = createMemoryStorage();
+    const storage = createMemoryViewStorage();
     storage.bindStorageView(createStorageSink(store));
     storage.commitFavorites(['1F602', '1F600']);
 

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { OptimizerHistoryEntry } from '../../storage/types';
 import { ModelContext, StateContext, type MainViewModel } from '../state/context';
 import { createMainViewModel } from '../state/model';
-import { createMemoryStorage } from '../state/testing/memory-view-storage';
+import { createMemoryViewStorage } from '../state/testing/memory-view-storage';
 import { fixtureCatalogue } from '../../testing/catalogue-fixture';
 import { INPUT_PLACEHOLDER, OptimizerPage } from './OptimizerPage';
 import { historyEntries, settle, setupOptimizer } from './testing/optimizer-setup';
@@ -26,7 +26,7 @@ let root: HTMLElement;
 
 function mount(options: Parameters<typeof setupOptimizer>[0] = {}) {
   const setup = setupOptimizer(options);
-  const model = { ...createMainViewModel(fixtureCatalogue(), createMemoryStorage()), store: setup.store };
+  const model = { ...createMainViewModel(fixtureCatalogue(), createMemoryViewStorage()), store: setup.store };
   const show = (shown: boolean) => act(() => render(<PageHost model={model} setup={setup} shown={shown} />, root));
   show(true);
   return { ...setup, show };

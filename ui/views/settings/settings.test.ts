@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeStore } from '../../storage/testing/fake-store';
-import { createMemoryStorage as createMemoryLocal } from '../../storage/local';
+import { createMemoryLocalStorage } from '../../storage/local';
 import { createStorage } from '../../storage/storage';
 import { createViewActions } from '../state/actions';
 import { createViewRefs, detectPlatform, initialViewState, ViewStore, type ViewState } from '../state/view-state';
-import { createMemoryStorage } from '../state/testing/memory-view-storage';
+import { createMemoryViewStorage } from '../state/testing/memory-view-storage';
 import { createStorageSink } from '../state/storage-sink';
 import { fixtureCatalogue } from '../../testing/catalogue-fixture';
 import { openExternalLink } from './external-link';
@@ -54,7 +54,7 @@ const newer = { hasUpdate: true, latestVersion: '0.2.0', releaseNotes: '新增�
 function setUpSettings(options: { platform?: string; openLink?: (url: string) => Promise<boolean> } = {}) {
   const store = new ViewStore(initialViewState(31));
   const refs = createViewRefs(0, options.platform ?? 'Mozilla/5.0 (Windows NT 10.0; Win64; x64)');
-  const storage = createMemoryStorage();
+  const storage = createMemoryViewStorage();
   storage.bindStorageView(createStorageSink(store, (task) => task()));
   const http = fakeFetch();
   const opened: string[] = [];
@@ -300,7 +300,7 @@ describe('display settings', () => {
   function withRealStorage(file: Record<string, unknown> = {}) {
     const store = new ViewStore({ ...initialViewState(31) });
     const host = createFakeStore(file);
-    const storage = createStorage({ host: host.client, local: createMemoryLocal() });
+    const storage = createStorage({ host: host.client, local: createMemoryLocalStorage() });
     storage.bindView(createStorageSink(store, (task) => task()));
     const actions = createSettingsActions({ store, refs: createViewRefs(0, ''), storage });
     const sizeWrites = () => host.state.sets.filter(([key]) => key === 'emojiSize').map(([, value]) => value);
@@ -378,10 +378,10 @@ describe('pinyin setting in the main view', () => {
   function setUpMain(file: Record<string, unknown>) {
     const store = new ViewStore(initialViewState(31));
     const host = createFakeStore(file);
-    const real = createStorage({ host: host.client, local: createMemoryLocal() });
+    const real = createStorage({ host: host.client, local: createMemoryLocalStorage() });
     real.bindView(createStorageSink(store, (task) => task()));
     const storage = {
-      ...createMemoryStorage(),
+      ...createMemoryViewStorage(),
       loadFeatureVisibility: () => real.loadFeatureVisibility(),
       loadPinyinSearch: () => real.loadPinyinSearch(),
     };
@@ -417,7 +417,7 @@ describe('openSettings', () => {
   function setUpMain(loadFeatureVisibility: () => Promise<ViewState['featureVisibility']>) {
     const store = new ViewStore(initialViewState(31));
     const refs = createViewRefs(0, '');
-    const storage = { ...createMemoryStorage(), loadFeatureVisibility };
+    const storage = { ...createMemoryViewStorage(), loadFeatureVisibility };
     const actions = createViewActions({ store, refs, categories: fixtureCatalogue().categories, storage });
     return { store, refs, actions };
   }

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createViewActions, type ViewActionDeps } from './actions';
 import { createViewRefs, initialViewState, ViewStore, type ViewState } from './view-state';
 import type { ViewStorage } from './storage-port';
-import { createMemoryStorage } from './testing/memory-view-storage';
+import { createMemoryViewStorage } from './testing/memory-view-storage';
 import { createStorageSink } from './storage-sink';
 import { fixtureCatalogue, grinning, herb, joy } from '../../testing/catalogue-fixture';
 
@@ -11,7 +11,7 @@ const catalogue = fixtureCatalogue();
 function setup(options: { state?: Partial<ViewState>; copyOk?: boolean; storage?: Partial<ViewStorage> } = {}) {
   const store = new ViewStore({ ...initialViewState(31), ...options.state });
   const refs = createViewRefs(Date.now(), '');
-  const storage = { ...createMemoryStorage(), ...options.storage };
+  const storage = { ...createMemoryViewStorage(), ...options.storage };
   storage.bindStorageView(createStorageSink(store, (task) => task()));
   const copied: string[] = [];
   const deps: ViewActionDeps = {

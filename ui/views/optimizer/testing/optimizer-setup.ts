@@ -2,7 +2,7 @@
 // optimizer operations wired to it, to the real storage layer over an in-memory store, and to
 // recording clipboards.
 import { vi } from 'vitest';
-import { createMemoryStorage } from '../../../storage/local';
+import { createMemoryLocalStorage } from '../../../storage/local';
 import { createFakeStore } from '../../../storage/testing/fake-store';
 import { createStorage } from '../../../storage/storage';
 import type { OptimizerHistoryEntry } from '../../../storage/types';
@@ -65,7 +65,7 @@ export function historyEntries(count: number, prefix = 'old'): OptimizerHistoryE
 export function setupOptimizer(options: { storedHistory?: OptimizerHistoryEntry[]; clipboard?: string; copyOk?: boolean } = {}) {
   const store = new ViewStore(initialViewState());
   const persisted = createFakeStore(options.storedHistory ? { optimizerHistory: options.storedHistory } : {});
-  const storage = createStorage({ host: persisted.client, local: createMemoryStorage() });
+  const storage = createStorage({ host: persisted.client, local: createMemoryLocalStorage() });
   storage.bindView(createStorageSink(store, (task) => task()));
   const webhook = createFakeWebhook();
   const copied: string[] = [];

@@ -1,17 +1,20 @@
 // A stand-in for the storage layer in view tests: keeps the lists for the run only.
 import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink } from '../../../storage/types';
-import { EMOJI_SIZE_DEFAULT } from '../../../storage/values';
+import {
+  defaultFeatureVisibility,
+  EMOJI_SIZE_DEFAULT,
+  PINYIN_SEARCH_DEFAULT,
+  withRecentInFront,
+} from '../../../storage/values';
 import type { ViewStorage } from '../storage-port';
 
-const RECENT_LIMIT = 60;
-
-export function createMemoryStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): ViewStorage {
+export function createMemoryViewStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): ViewStorage {
   let sink: StorageViewSink | null = null;
   let recent: string[] = [];
   let favorites: string[] = [];
   let history: OptimizerHistoryEntry[] = [];
-  let visibility: FeatureVisibility = { recent: true, favorites: true, optimizer: true };
-  let pinyinSearch = true;
+  let visibility: FeatureVisibility = defaultFeatureVisibility();
+  let pinyinSearch = PINYIN_SEARCH_DEFAULT;
   const current = { deferred: false, isStillCurrent: () => true };
   return {
     readSavedEmojiSize: () => savedEmojiSize,
@@ -40,7 +43,7 @@ export function createMemoryStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): ViewSt
       sink?.publish('optimizerHistory', history, current);
     },
     pushRecentEmoji(hexcode) {
-      recent = [hexcode, ...recent.filter((entry) => entry !== hexcode)].slice(0, RECENT_LIMIT);
+      recent = withRecentInFront(recent, hexcode);
       sink?.publish('recentEmojis', recent, current);
     },
     endMainView() {},
