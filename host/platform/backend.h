@@ -1,5 +1,6 @@
-// The platform seam: what a windowing backend (GTK 4 + WebKitGTK today) provides to the
-// platform-free core. Everything else lives in host/core.
+// The platform seam: what a window backend provides to the platform-free core. There is one per
+// system, each with its own entry that hands over to run_program (program.h): platform/gtk (GTK 4 +
+// WebKitGTK, Linux) and platform/win32 (Win32 + WebView2, Windows). Everything else lives in host/core.
 #pragma once
 
 #include <functional>

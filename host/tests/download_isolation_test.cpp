@@ -87,7 +87,7 @@ class SilentServer {
 };
 
 
-// The host as main.cpp wires it: the store on its task runtime, downloads and opener waits on
+// The host as run_program wires it: the store on its task runtime, downloads and opener waits on
 // runtimes of their own, replies through the window's poster.
 class WiredHost : public ::testing::Test {
  protected:

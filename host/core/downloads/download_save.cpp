@@ -3,7 +3,7 @@
 #include <random>
 #include <system_error>
 
-#include "platform/os_files.h"
+#include "core/os/os_files.h"
 
 namespace glyphery {
 namespace {

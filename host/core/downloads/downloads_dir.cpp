@@ -5,7 +5,7 @@
 
 #include "core/text/utf8.h"
 #include "core/utf8_path.h"
-#include "platform/os_environment.h"
+#include "core/os/os_environment.h"
 
 namespace glyphery {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os_process.h"
+#include "core/os/os_process.h"
 
 namespace glyphery {
 

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "core/outcome.h"
-#include "platform/os_process.h"
+#include "core/os/os_process.h"
 
 namespace glyphery {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/os_environment.h"
+#include "core/os/os_environment.h"
 
 namespace glyphery {
 

@@ -16,7 +16,7 @@ inline constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
 // Yields the system's error text when the thread cannot be started.
 using ThreadStarter = std::function<std::optional<std::string>(std::size_t stack_bytes, std::function<void()> body)>;
 
-// The operating system's threads (platform/os_environment.h).
+// The operating system's threads (core/os/os_environment.h).
 ThreadStarter system_thread_starter();
 
 template <typename Description>

@@ -1,11 +1,11 @@
 #include "core/store/store_files.h"
 
-#include "platform/os_files.h"
+#include "core/os/os_files.h"
 
 namespace glyphery {
 namespace {
 
-// The machine's file system, through the operating system's own calls (platform/posix, platform/win32).
+// The machine's file system, through the operating system's own calls (os/posix, os/win32).
 class SystemFileSystem final : public StoreFileSystem {
   // Names the step in a failure's text, for the log.
   static FileError step(const char* name, FileError error) {

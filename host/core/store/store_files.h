@@ -48,7 +48,7 @@ class StoreFileSystem {
 // A save holds its temporary file for milliseconds; one this old was left by a writer that died.
 inline constexpr std::chrono::seconds kStaleTempAge{60};
 
-// The machine's file system, through platform/os_files.h.
+// The machine's file system, through core/os/os_files.h.
 std::shared_ptr<StoreFileSystem> real_file_system();
 
 // The name prefix of `file`'s temporary files: ".<name>.tmp-", hidden beside it.

@@ -14,10 +14,10 @@
 #include "core/shell/reload_budget.h"
 #include "core/utf8_path.h"
 #include "platform/backend.h"
-#include "platform/os_environment.h"
+#include "core/os/os_environment.h"
 #include "platform/win32/webview2_com.h"
 #include "platform/win32/webview2_policy.h"
-#include "platform/win32/win32_text.h"
+#include "os/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
 namespace glyphery::platform {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/win32/win32_text.h"
+#include "os/win32/win32_text.h"
 
 namespace glyphery::platform {
 namespace {

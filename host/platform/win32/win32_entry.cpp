@@ -4,7 +4,7 @@
 
 #include "core/store/data_paths.h"
 #include "core/utf8_path.h"
-#include "platform/os_environment.h"
+#include "core/os/os_environment.h"
 #include "platform/program.h"
 #include "platform/win32/webview2_policy.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/backend.h"
-#include "platform/win32/win32_text.h"
+#include "os/win32/win32_text.h"
 
 namespace glyphery::platform {
 namespace {

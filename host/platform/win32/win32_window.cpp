@@ -2,7 +2,7 @@
 // window's own; whoever fills the client area hears of its size, focus and moves.
 #include "platform/win32/win32_window.h"
 
-#include "platform/win32/win32_text.h"
+#include "os/win32/win32_text.h"
 
 namespace glyphery::platform {
 namespace {

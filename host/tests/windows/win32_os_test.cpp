@@ -12,9 +12,9 @@
 #include "core/downloads/downloads_dir.h"
 #include "core/store/store_files.h"
 #include "core/utf8_path.h"
-#include "platform/os_environment.h"
-#include "platform/os_files.h"
-#include "platform/os_process.h"
+#include "core/os/os_environment.h"
+#include "core/os/os_files.h"
+#include "core/os/os_process.h"
 #include "temp_dir.h"
 
 namespace glyphery {

@@ -15,7 +15,7 @@
 #include "core/shell/app_description.h"
 #include "core/shell/reload_budget.h"
 #include "platform/backend.h"
-#include "platform/win32/win32_text.h"
+#include "os/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/os_files.h"
+#include "core/os/os_files.h"
 
 namespace glyphery::os {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/store/data_paths.h"
-#include "platform/os_environment.h"
+#include "core/os/os_environment.h"
 #include "platform/program.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Starting a program and waiting for it, once per operating system.
+// Starting a program and waiting for it, once per operating system (host/os/posix, host/os/win32).
 #pragma once
 
 #include <cstdint>

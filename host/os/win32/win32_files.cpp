@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/os_files.h"
-#include "platform/win32/win32_text.h"
+#include "core/os/os_files.h"
+#include "os/win32/win32_text.h"
 
 namespace glyphery::os {
 namespace {

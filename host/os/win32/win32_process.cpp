@@ -1,8 +1,8 @@
 // Starting a program on Windows: CreateProcessW with a finished command line, then wait.
 #include <vector>
 
-#include "platform/os_process.h"
-#include "platform/win32/win32_text.h"
+#include "core/os/os_process.h"
+#include "os/win32/win32_text.h"
 
 namespace glyphery::os {
 

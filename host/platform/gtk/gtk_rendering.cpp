@@ -1,7 +1,7 @@
 #define G_LOG_DOMAIN "glyphery"
 
-#include "platform/gtk_origin.h"
-#include "platform/gtk_rendering.h"
+#include "platform/gtk/gtk_origin.h"
+#include "platform/gtk/gtk_rendering.h"
 
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>

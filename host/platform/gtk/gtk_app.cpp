@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/shell/reload_budget.h"
-#include "platform/gtk_origin.h"
+#include "platform/gtk/gtk_origin.h"
 #include "platform/backend.h"
-#include "platform/gtk_rendering.h"
+#include "platform/gtk/gtk_rendering.h"
 #include "program_version.h"
 
 namespace glyphery::platform {

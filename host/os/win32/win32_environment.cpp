@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/os_environment.h"
-#include "platform/win32/win32_text.h"
+#include "core/os/os_environment.h"
+#include "os/win32/win32_text.h"
 
 namespace glyphery::os {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_text.h"
+#include "os/win32/win32_text.h"
 
 namespace glyphery::win32 {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/os_process.h"
+#include "core/os/os_process.h"
 
 extern char** environ;
 

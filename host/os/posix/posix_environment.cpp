@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/os_environment.h"
+#include "core/os/os_environment.h"
 
 namespace glyphery::os {
 

@@ -1,4 +1,4 @@
-// The file operations the core needs, implemented once per operating system (posix/, win32/).
+// The file operations the core needs, implemented once per operating system (host/os/posix, host/os/win32).
 // Paths are std::filesystem::path, which holds the system's own encoding (UTF-16 on Windows);
 // error texts are the system's description, as UTF-8.
 #pragma once
