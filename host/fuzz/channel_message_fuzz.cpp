@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/channel/channel.h"
+#include "core/shell/app_description.h"
 #include "core/store/store_commands.h"
 #include "core/store/store_format.h"
 #include "core/store/store_service.h"
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::holds_alternative<glyphery::StoreService::Opened>(service->open("glyphery-store.json")));
     glyphery::register_store_commands(services, *service);
   }
-  glyphery::Channel channel(kToken, services, commands);
+  glyphery::Channel channel(kToken, services, commands, glyphery::main_window_refusals());
 
   // Every seventh length counts as a message from a foreign page.
   const bool from_interface = size % 7 != 0;

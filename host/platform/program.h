@@ -25,7 +25,7 @@ inline int run_program(const std::function<void(const AppDescription&, RunOption
   steps.build_description = [] { return build_app_description(embedded_assets()); };
   steps.run = [&](AppDescription& description) -> std::optional<std::string> {
     RunOptions options;
-    options.channel = &services.open_channel(description.grant);
+    options.channel = &services.open_channel(description.grant, description.refused_services);
     options.channel_token = services.channel_token();
     options.open_in_browser = [&services](const std::string& url) { services.open_in_browser_later(url); };
     system_options(description, options);

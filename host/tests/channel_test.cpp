@@ -31,7 +31,7 @@ class ChannelTest : public ::testing::Test {
   }
 
   CommandTable services, commands;
-  Channel channel{"secret", services, commands};
+  Channel channel{"secret", services, commands, main_window_refusals()};
   std::string written;
   Reply pending;
   std::vector<std::string> replies;
@@ -116,7 +116,7 @@ TEST(GrantedServices, KeepsExactlyTheGrantedServicesThatExist) {
   EXPECT_EQ(ran, (std::vector<std::string>{"clipboard_write_text", "store_get", "store_save"}));
   // Through a channel, a service outside the grant is refused like any unknown name.
   CommandTable no_commands;
-  Channel channel("t", granted, no_commands);
+  Channel channel("t", granted, no_commands, main_window_refusals());
   std::string reply;
   channel.handle(R"({"token":"t","name":"clipboard_write_html","args":{}})", true, [&](std::string r) { reply = r; });
   EXPECT_EQ(Json::parse(reply), (Json{{"ok", false}, {"value", "command_not_granted: clipboard_write_html"}}));
@@ -125,7 +125,7 @@ TEST(GrantedServices, KeepsExactlyTheGrantedServicesThatExist) {
 TEST(GrantedServices, TheMainWindowGrantHoldsTheClipboardTextAndEveryStoreOperation) {
   const auto& grant = main_window_grant();
   EXPECT_EQ(grant.size(), 16u);
-  for (const auto& refused : refused_shell_services()) EXPECT_FALSE(grant.contains(refused)) << refused;
+  for (const auto& refused : main_window_refusals()) EXPECT_FALSE(grant.contains(refused)) << refused;
 }
 
 TEST(ChannelReply, ReplacesInvalidUtf8InsteadOfThrowing) {

@@ -1,7 +1,5 @@
 #include "core/channel/channel.h"
 
-#include <exception>
-
 #include "core/channel/json_nesting.h"
 
 namespace glyphery {
@@ -38,30 +36,15 @@ std::string encode_reply(const Outcome& outcome) {
 }
 
 CommandTable granted_services(const CommandTable& all, const std::set<std::string, std::less<>>& grant) {
-  CommandTable granted;
-  for (const auto& name : grant) {
-    if (const Handler* handler = all.find(name)) {
-      if (auto* sync = std::get_if<SyncHandler>(handler)) {
-        granted.add_sync(name, *sync);
-      } else {
-        granted.add_async(name, std::get<AsyncHandler>(*handler));
-      }
-    }
-  }
-  return granted;
+  return all.only(grant);
 }
 
-const std::set<std::string, std::less<>>& refused_shell_services() {
-  static const std::set<std::string, std::less<>> names = {
-      "clipboard_read_image", "clipboard_write_image", "clipboard_write_html", "window_create",
-      "window_close",         "window_set_size",       "webview_create",       "fs_read_file",
-      "fs_write_file",        "process_spawn",         "shell_execute",
-  };
-  return names;
-}
-
-Channel::Channel(std::string token, const CommandTable& granted_services, const CommandTable& host_commands)
-    : token_(std::move(token)), services_(granted_services), commands_(host_commands) {}
+Channel::Channel(std::string token, const CommandTable& granted_services, const CommandTable& host_commands,
+                 std::set<std::string, std::less<>> refused_services)
+    : token_(std::move(token)),
+      services_(granted_services),
+      commands_(host_commands),
+      refused_(std::move(refused_services)) {}
 
 void Channel::handle(std::string_view raw, bool from_interface_origin,
                      std::function<void(std::string)> reply) const {
@@ -75,14 +58,14 @@ void Channel::handle(std::string_view raw, bool from_interface_origin,
   const Handler* handler = services_.find(call.name);
   if (!handler) handler = commands_.find(call.name);
   if (!handler) {
-    return settle(Outcome::failure(refused_shell_services().contains(call.name)
+    return settle(Outcome::failure(refused_.contains(call.name)
                                        ? "command_not_granted: " + call.name
                                        : "unknown_command: " + call.name));
   }
   try {
     CommandTable::call(*handler, call.args, settle);
-  } catch (const std::exception& e) {
-    settle(Outcome::failure(std::string("internal_error: ") + e.what()));
+  } catch (...) {
+    settle(internal_error());
   }
 }
 

@@ -29,14 +29,14 @@ std::string encode_reply(const Outcome& outcome);
 // a service is left out.
 CommandTable granted_services(const CommandTable& all, const std::set<std::string, std::less<>>& grant);
 
-// Shell services that exist in the shell but stay outside the main window grant.
-const std::set<std::string, std::less<>>& refused_shell_services();
-
 class Channel {
  public:
   // `token` is the per-run secret held by the script injected into the interface's top frame;
-  // a message without it did not come from the interface.
-  Channel(std::string token, const CommandTable& granted_services, const CommandTable& host_commands);
+  // a message without it did not come from the interface. A name in `refused_services` (shell
+  // services the grant refuses by name) is answered "command_not_granted: <name>", any other name
+  // that nothing handles "unknown_command: <name>".
+  Channel(std::string token, const CommandTable& granted_services, const CommandTable& host_commands,
+          std::set<std::string, std::less<>> refused_services);
 
   // `from_interface_origin`: the calling page is the interface origin (checked by the backend).
   // `reply` gets exactly one encoded reply.
@@ -46,6 +46,7 @@ class Channel {
   std::string token_;
   const CommandTable& services_;
   const CommandTable& commands_;
+  std::set<std::string, std::less<>> refused_;
 };
 
 }  // namespace glyphery

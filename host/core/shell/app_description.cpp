@@ -14,9 +14,19 @@ const std::set<std::string, std::less<>>& main_window_grant() {
   return grant;
 }
 
+const std::set<std::string, std::less<>>& main_window_refusals() {
+  static const std::set<std::string, std::less<>> refused = {
+      "clipboard_read_image", "clipboard_write_image", "clipboard_write_html", "window_create",
+      "window_close",         "window_set_size",       "webview_create",       "fs_read_file",
+      "fs_write_file",        "process_spawn",         "shell_execute",
+  };
+  return refused;
+}
+
 AppDescription build_app_description(std::span<const AssetEntry> assets) {
   AppDescription description;
   description.grant = main_window_grant();
+  description.refused_services = main_window_refusals();
   description.assets = assets;
   bool has_entry_document = false;
   for (const auto& entry : assets) has_entry_document |= entry.key == "/index.html";

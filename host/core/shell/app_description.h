@@ -30,13 +30,18 @@ struct WindowDescription {
 struct AppDescription {
   AppIdentity identity;
   WindowDescription window;
-  std::set<std::string, std::less<>> grant;  // shell services the interface may call
+  std::set<std::string, std::less<>> grant;             // shell services the interface may call
+  std::set<std::string, std::less<>> refused_services;  // the ones it names as refused
   std::span<const AssetEntry> assets;
   std::string icon_name = "com.quorvel.glyphery";
 };
 
 // Shell services of the main window grant: the clipboard's text operations and every store operation.
 const std::set<std::string, std::less<>>& main_window_grant();
+// Shell services the main window grant refuses by name (clipboard images and HTML, windows, web
+// views, files, processes): a call is answered as not granted rather than as unknown. None of
+// them is provided.
+const std::set<std::string, std::less<>>& main_window_refusals();
 
 AppDescription build_app_description(std::span<const AssetEntry> assets);
 

@@ -31,10 +31,11 @@ HostServices::HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique
   register_host_commands(host_commands_, HostCommandThreads{downloads_, opener_waits_, *poster_});
 }
 
-const Channel& HostServices::open_channel(const std::set<std::string, std::less<>>& grant) {
+const Channel& HostServices::open_channel(const std::set<std::string, std::less<>>& grant,
+                                          const std::set<std::string, std::less<>>& refused) {
   granted_ = granted_services(all_services_, grant);
   token_ = random_token();
-  return channel_.emplace(token_, granted_, host_commands_);
+  return channel_.emplace(token_, granted_, host_commands_, refused);
 }
 
 void HostServices::open_in_browser_later(const std::string& url) {

@@ -21,8 +21,9 @@ class HostServices {
   HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique_ptr<ClipboardBackend> clipboard);
 
   // The channel for the window: the shell services `grant` names and the host commands, behind a
-  // fresh random token. Lives as long as these services.
-  const Channel& open_channel(const std::set<std::string, std::less<>>& grant);
+  // fresh random token; `refused` as the grant's refusals. Lives as long as these services.
+  const Channel& open_channel(const std::set<std::string, std::less<>>& grant,
+                              const std::set<std::string, std::less<>>& refused);
   const std::string& channel_token() const { return token_; }
 
   // The navigation lock's new windows: the opener starts now and is waited for elsewhere, so the

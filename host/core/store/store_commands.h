@@ -21,10 +21,11 @@
 //
 // `path` is a relative file name inside the program's data folder ("glyphery-store.json");
 // absolute names and ".." are refused, so the interface cannot write elsewhere. `options` is
-// accepted and ignored. Error texts: "invalid_args" (not an object), "missing_path",
-// "invalid_path", "no_data_folder", "missing_rid", "invalid_rid", "unknown_store",
-// "missing_key", "invalid_key", "missing_value", "reload_failed", "save_failed",
-// "store_closed", "internal_error".
+// accepted and ignored. Bad arguments are answered in the short codes of command_args.h:
+// "invalid_args" (not an object), "missing_path", "invalid_path", "missing_rid", "invalid_rid",
+// "missing_key", "invalid_key", "missing_value". Other error texts: "no_data_folder",
+// "unknown_store", "reload_failed", "save_failed", "store_closed", and the table's
+// "internal_error" for a throw.
 #pragma once
 
 #include "core/channel/command_table.h"
