@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/shell/reload_budget.h"
-#include "platform/gtk/gtk_origin.h"
+#include "gtk_channel_script.h"
 #include "platform/backend.h"
+#include "platform/gtk/gtk_origin.h"
 #include "platform/gtk/gtk_rendering.h"
 #include "program_version.h"
 
@@ -83,31 +85,18 @@ struct App {
   ReloadBudget reloads;  // after the web process died
 };
 
-// Injected into the interface's top frame before any page script: window.glyphery.invoke.
-// The token stays in this closure, so frames of other origins cannot forge calls.
+// Injected into the interface's top frame before any page script: window.glyphery.invoke
+// (gtk_channel.js). The token stays in the script's closure, so frames of other origins cannot
+// forge calls.
+constexpr std::string_view kTokenPlaceholder = "__GLYPHERY_CHANNEL_TOKEN__";
+static_assert(gtk::kChannelScriptSource.find(kTokenPlaceholder) != std::string_view::npos);
+static_assert(gtk::kChannelScriptSource.find("window.webkit.messageHandlers.glyphery;") != std::string_view::npos,
+              "the script names the handler registered as kChannelName");
+
 std::string channel_script(const std::string& token) {
-  return R"JS((() => {
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" +
-         std::string(kChannelName) + R"JS(;
-  if (!handler) return;
-  const token = ")JS" + token + R"JS(";
-  const invoke = (name, args = {}) => {
-    let message;
-    try {
-      message = JSON.stringify({ token, name, args });
-    } catch (error) {
-      return Promise.reject('malformed_message');
-    }
-    return handler.postMessage(message).then((raw) => {
-      const reply = JSON.parse(raw);
-      if (reply.ok) return reply.value;
-      throw reply.value;
-    });
-  };
-  Object.defineProperty(window, 'glyphery', {
-    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
-  });
-})();)JS";
+  std::string script(gtk::kChannelScriptSource);
+  script.replace(script.find(kTokenPlaceholder), kTokenPlaceholder.size(), token);
+  return script;
 }
 
 void serve_interface_request(WebKitURISchemeRequest* request, gpointer data) {

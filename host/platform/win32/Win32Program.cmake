@@ -20,12 +20,9 @@ set(GLYPHERY_RC ${CMAKE_BINARY_DIR}/generated/glyphery.rc)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/glyphery.rc.in ${GLYPHERY_RC} @ONLY)
 set_source_files_properties(${GLYPHERY_RC} PROPERTIES OBJECT_DEPENDS "${GLYPHERY_ICO};${GLYPHERY_MANIFEST}")
 
-# The channel script's one source, embedded as it is (ui/host/webview2-channel.test.ts runs the same file).
-set(_channel_script ${CMAKE_CURRENT_LIST_DIR}/webview2_channel.js)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_channel_script})
-file(READ ${_channel_script} GLYPHERY_CHANNEL_SCRIPT)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/webview2_channel_script.h.in
-  ${CMAKE_BINARY_DIR}/generated/webview2_channel_script.h @ONLY)
+# The channel script's one source (ui/host/webview2-channel.test.ts runs the same file).
+glyphery_embed_script(${CMAKE_CURRENT_LIST_DIR}/webview2_channel.js ${CMAKE_BINARY_DIR}/generated/webview2_channel_script.h
+  glyphery::platform::webview2 kChannelScriptSource)
 
 # The window, clipboard, main-thread poster and the web view's decisions (webview2_policy, which
 # needs no SDK), shared by the program and the tests.
