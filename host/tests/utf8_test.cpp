@@ -46,5 +46,18 @@ TEST(Utf8Test, EncodingRoundTripsThroughTheDecoder) {
   EXPECT_FALSE(is_valid_utf8("ok\xFF"));
 }
 
+TEST(Utf8Test, DecodesAWholeTextOrNothing) {
+  EXPECT_EQ(decode_utf8("a中😀"), std::u32string(U"a中😀"));
+  EXPECT_EQ(decode_utf8(""), std::u32string());
+  // One bad sequence anywhere, the last character included, refuses the whole text.
+  for (std::string_view bad :
+       {"ok\xFF", "\xC0\xAF", "a\xED\xA0\x80", "\xF4\x90\x80\x80", "ab\xE4\xB8", "\xF0\x9F\x98"}) {
+    EXPECT_FALSE(decode_utf8(bad).has_value()) << bad;
+  }
+  const std::u32string codes = U"x\u07FF\u0800\uFFFF\U00010000\U0010FFFF";
+  EXPECT_EQ(decode_utf8(encode_utf8(codes)), codes);
+  EXPECT_EQ(encode_utf8(U"中"), "\xE4\xB8\xAD");
+}
+
 }  // namespace
 }  // namespace glyphery

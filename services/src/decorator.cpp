@@ -4,7 +4,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "utf8.h"
+#include "characters.h"
+#include "core/text/utf8.h"
 
 namespace glyphery::services {
 

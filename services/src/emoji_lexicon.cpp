@@ -6,7 +6,8 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "utf8.h"
+#include "characters.h"
+#include "core/text/utf8.h"
 
 namespace glyphery::services {
 

@@ -1,6 +1,6 @@
 #include "http_exchange.h"
 
-#include "utf8.h"
+#include "characters.h"
 
 namespace glyphery::services {
 

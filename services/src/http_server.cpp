@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "utf8.h"
+#include "characters.h"
 
 namespace glyphery::services {
 

@@ -4,8 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "characters.h"
+#include "core/text/utf8.h"
 #include "decorator.h"
-#include "utf8.h"
 
 namespace glyphery::services {
 

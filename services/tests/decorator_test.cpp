@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "test_support.h"
-#include "utf8.h"
+#include "core/text/utf8.h"
 
 namespace glyphery::services {
 namespace {

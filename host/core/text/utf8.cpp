@@ -55,4 +55,23 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
+std::optional<std::u32string> decode_utf8(std::string_view text) {
+  std::u32string codes;
+  codes.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto character = decode_utf8_at(text, pos);
+    if (!character.valid) return std::nullopt;
+    codes.push_back(character.code);
+    pos += character.size;
+  }
+  return codes;
+}
+
+std::string encode_utf8(std::u32string_view codes) {
+  std::string text;
+  text.reserve(codes.size() * 3);
+  for (char32_t code : codes) append_utf8(text, code);
+  return text;
+}
+
 }  // namespace glyphery
