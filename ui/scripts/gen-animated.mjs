@@ -3,7 +3,7 @@
 // the Chinese names and tags from emojibase-data's Chinese dataset. Skin-tone variants are left
 // out: the pane offers animations for base emoji only.
 import { createRequire } from 'node:module';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants as zlibConstants } from 'node:zlib';
