@@ -3,7 +3,8 @@ PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps ui build run test test-host test-ui test-browser test-app test-services package bench fuzz clean windows test-windows
+.PHONY: deps ui build run test test-host test-ui test-browser test-app test-services package bench fuzz clean windows test-windows \
+	lint format
 
 deps:
 	scripts/install-deps.sh
@@ -39,6 +40,14 @@ test-browser:
 
 test-app:
 	cd ui && npx vitest run -c vitest.app.config.ts
+
+# clang-format and clang-tidy (over $(BUILD_DIR)'s compile database), Prettier and ESLint; fails on any finding.
+lint: deps
+	PRESET=$(PRESET) JOBS=$(JOBS) scripts/lint.sh
+
+# Rewrites the C++ and the TypeScript/JavaScript in the house style.
+format: deps
+	scripts/format.sh
 
 # Windows from this machine: MinGW-w64 cross build (preset windows-cross) and the tests under Wine.
 # The window test opens an X display: run it as `flock /tmp/glyphery-app.lock make test-windows`.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every suite: host (CTest), interface logic (Vitest), browser (Playwright + Chromium)
-# and the real app under Xvfb (WebKitWebDriver). Every suite runs even when an earlier one
+# Runs every suite: format and lint, host (CTest), interface logic (Vitest), browser (Playwright +
+# Chromium) and the real app under Xvfb (WebKitWebDriver). Every suite runs even when an earlier one
 # failed; a summary line per suite and the total close the run, and any failure fails it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +23,7 @@ suite() {
 
 in_ui() { (cd ui && "$@"); }
 
+suite "format and lint (clang-*, prettier, eslint)" scripts/lint.sh
 suite "host and services (ctest)" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 suite "Windows build: core tests and the Win32 window under Wine" scripts/test-windows.sh
 suite "interface logic (vitest)" in_ui npx vitest run
