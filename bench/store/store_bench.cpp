@@ -70,7 +70,7 @@ Outcome call(const CommandTable& table, const std::string& name, const Json& arg
   return future.get();
 }
 
-Json must(Outcome outcome, const char* what) {
+Json must(const Outcome& outcome, const char* what) {
   if (!outcome.ok) throw std::runtime_error(std::string(what) + ": " + outcome.value.dump());
   return outcome.value;
 }
