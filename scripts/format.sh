@@ -5,5 +5,5 @@ set -euo pipefail
 source "$(dirname "$0")/lint.sh"
 
 cpp_sources | xargs -r -d '\n' clang-format -i
-script_sources | xargs -r -d '\n' "$BIN/prettier" --config ui/.prettierrc.json --ignore-path ui/.prettierignore \
+prettier_sources | xargs -r -d '\n' "$BIN/prettier" --config ui/.prettierrc.json --ignore-path ui/.prettierignore \
   --write --log-level warn

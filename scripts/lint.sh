@@ -26,12 +26,16 @@ script_sources() {
   project_files ui bench scripts host | grep -E '\.(ts|tsx|js|mjs)$' | grep -vE '^ui/(dist|public)/|/generated/'
 }
 
+# Prettier would end the WebView2 channel script with a semicolon, but the file is one function
+# expression that its test evaluates as it stands (the host appends the call).
+prettier_sources() { script_sources | grep -vxF host/platform/win32/webview2_channel.js; }
+
 check_clang_format() {
   cpp_sources | xargs -r -d '\n' clang-format --dry-run --Werror
 }
 
 check_prettier() {
-  script_sources | xargs -r -d '\n' "$BIN/prettier" --config ui/.prettierrc.json --ignore-path ui/.prettierignore \
+  prettier_sources | xargs -r -d '\n' "$BIN/prettier" --config ui/.prettierrc.json --ignore-path ui/.prettierignore \
     --check --log-level warn
 }
 
