@@ -2,7 +2,7 @@
 """Runs clang-tidy over this project's translation units in a compile database.
 
 A unit found clean is remembered by a hash of what clang-tidy would see: its preprocessed source
-(every header it includes, with their paths), its compile command, the .clang-tidy file and the
+(every header it includes, with their paths), its compile command, the .clang-tidy files and the
 clang-tidy version. The next run skips it while that hash holds, so a run after a small change
 takes seconds instead of minutes. Units with findings are never remembered: they report every time.
 Exits non-zero when any unit has a finding.
@@ -31,6 +31,15 @@ def project_units(database, root):
         if relative.split(os.sep)[0] in PROJECT_FOLDERS and os.path.isfile(path):
             units.setdefault(relative, entry)
     return units
+
+
+def tidy_configs(root):
+    """The .clang-tidy files that can apply to the project's sources."""
+    yield os.path.join(root, ".clang-tidy")
+    for folder in PROJECT_FOLDERS:
+        for directory, _subfolders, files in os.walk(os.path.join(root, folder)):
+            if ".clang-tidy" in files:
+                yield os.path.join(directory, ".clang-tidy")
 
 
 def preprocess_command(entry):
@@ -82,8 +91,8 @@ def main():
     cache_dir = os.path.join(args.build_dir, "clang-tidy-cache")
     os.makedirs(cache_dir, exist_ok=True)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True).stdout
-    with open(os.path.join(root, ".clang-tidy"), "rb") as f:
-        salt = version.encode() + f.read()
+    salt = version.encode() + b"".join(
+        path.encode() + open(path, "rb").read() for path in sorted(tidy_configs(root)))
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(lambda item: check_unit(*item, args.build_dir, cache_dir, salt), sorted(units.items())))
