@@ -38,7 +38,8 @@ export default tseslint.config(
       'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx', '.js', '.mjs', '.json'] })],
     },
     rules: {
-      'import-x/no-cycle': 'error',
+      // No cycle between modules, not even through type-only imports.
+      'import-x/no-cycle': ['error', { includeTypes: true }],
       // `const { dropped, ...kept } = value` is how a key is left out of a copy.
       '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }],
     },
