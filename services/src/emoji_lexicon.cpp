@@ -25,6 +25,8 @@ constexpr size_t kGenericKeywordLimit = 25;
 // miss or rank badly ("快乐" is listed for a cartwheel, "天气" first for a thermometer). They
 // take precedence over what the keywords say; every one names a catalogue emoji.
 const std::vector<std::pair<std::string, std::string>>& curated_picks() {
+  // A table laid out by hand: a formatter would put each pair on a line of its own.
+  // clang-format off
   static const std::vector<std::pair<std::string, std::string>> picks = {
       {"爱", "2764"},      {"我爱你", "2764"},   {"天气", "2600"},     {"点赞", "1F44D"},   {"快乐", "1F604"},
       {"开心", "1F604"},   {"生日", "1F382"},    {"生日快乐", "1F382"}, {"新年快乐", "1F389"}, {"新年", "1F389"},
@@ -40,6 +42,7 @@ const std::vector<std::pair<std::string, std::string>>& curated_picks() {
       {"travel", "2708"},  {"friend", "1F46B"},  {"sleep", "1F634"},   {"work", "1F4BC"},   {"tea", "1F375"},
       {"fire", "1F525"},   {"food", "1F37D"},    {"sport", "26BD"},    {"walk", "1F6B6"},   {"thanks", "1F64F"},
       {"thank you", "1F64F"}, {"congratulations", "1F389"}, {"happy birthday", "1F382"}};
+  // clang-format on
   return picks;
 }
 
