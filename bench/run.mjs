@@ -35,7 +35,23 @@ const resultsFile = resolve(repoRoot, 'build', 'bench', 'results.json');
 const SCROLL_STEP_PX = 240;
 const ORIGINAL = { stored: 251_604, served: 1_509_453 };
 // The last four are answered by pinyin search (on by default).
-const QUERIES = ['笑', 'smile', '1F600', ':joy:', 'thumbs up', '中国', '旗', 'facegrin', 'GRINNING', 'grinning_face', ':', 'xiao', 'xl', 'kaixin', 'aixin'];
+const QUERIES = [
+  '笑',
+  'smile',
+  '1F600',
+  ':joy:',
+  'thumbs up',
+  '中国',
+  '旗',
+  'facegrin',
+  'GRINNING',
+  'grinning_face',
+  ':',
+  'xiao',
+  'xl',
+  'kaixin',
+  'aixin',
+];
 const GOALS = {
   startRatio: 1.1,
   navigationRatio: 2.5,
@@ -85,16 +101,23 @@ function conditions() {
   return {
     date: new Date().toISOString(),
     cpu: `${os.cpus()[0]?.model ?? '?'} × ${os.cpus().length}`,
-    load: os.loadavg().map((l) => l.toFixed(1)).join(' '),
+    load: os
+      .loadavg()
+      .map((l) => l.toFixed(1))
+      .join(' '),
     webkitgtk: version('pkg-config', ['--modversion', 'webkitgtk-6.0']),
     node: process.version,
   };
 }
 
 function measureSize() {
-  const out = execFileSync(join(buildDir, 'host', 'asset_packer'), [resolve(repoRoot, 'ui', 'dist'), join(scratch, 'assets.cpp')], {
-    encoding: 'utf8',
-  });
+  const out = execFileSync(
+    join(buildDir, 'host', 'asset_packer'),
+    [resolve(repoRoot, 'ui', 'dist'), join(scratch, 'assets.cpp')],
+    {
+      encoding: 'utf8',
+    },
+  );
   const match = /(\d+) files, (\d+) bytes stored, (\d+) bytes served/.exec(out);
   if (!match) throw new Error(`asset_packer said: ${out}`);
   const stripped = join(scratch, 'glyphery.stripped');
@@ -111,9 +134,13 @@ function measureSize() {
 function measureStore() {
   const seed = join(scratch, 'realistic-store.json');
   writeFileSync(seed, JSON.stringify(realisticStore()));
-  const out = execFileSync(join(buildDir, 'bench', 'store_bench'), [seed, join(buildDir, 'bench', 'store-scratch'), String(Math.max(PAIRS, 15))], {
-    encoding: 'utf8',
-  });
+  const out = execFileSync(
+    join(buildDir, 'bench', 'store_bench'),
+    [seed, join(buildDir, 'bench', 'store-scratch'), String(Math.max(PAIRS, 15))],
+    {
+      encoding: 'utf8',
+    },
+  );
   return JSON.parse(out);
 }
 
@@ -129,19 +156,31 @@ async function measureStarts(display) {
   const describe = (run) => `first grid ${fmtMs(run.inPageMs)} ms in page, ${fmtMs(run.fromSpawnMs)} ms from spawn`;
   for (let i = 0; i < PAIRS; i++) {
     const profiles = { app: makeProfile(), blank: makeProfile(), peer: makeProfile() };
-    for (const [kind, binary] of [['app', APP], ['blank', BLANK]]) {
+    for (const [kind, binary] of [
+      ['app', APP],
+      ['blank', BLANK],
+    ]) {
       const run = await app.coldStart(display, binary, SETTLE_MS, profiles[kind]);
       const detail = run.detailMs.length ? `, detail ${run.detailMs.map(fmtMs).join(' ')} ms` : '';
-      log(`start ${i + 1}/${PAIRS} ${kind} cold: ${describe(run)}, ${fmtMiB(run.rssAfterScroll)} MiB (${run.processes.join(', ')})${detail}`);
+      log(
+        `start ${i + 1}/${PAIRS} ${kind} cold: ${describe(run)}, ${fmtMiB(run.rssAfterScroll)} MiB (${run.processes.join(', ')})${detail}`,
+      );
       runs[kind].push(run);
     }
     const peer = await app.launchOnce(display, PEER, profiles.peer);
     log(`start ${i + 1}/${PAIRS} peer cold: ${describe(peer)}`);
     runs.peer.push(peer);
-    const appWarm = await app.launchOnce(display, APP, profiles.app, (launch) => app.scrollFrameTimes(launch, SCROLL_STEP_PX));
-    log(`start ${i + 1}/${PAIRS} app warm: ${describe(appWarm)}, scrolled ${appWarm.gaps.length} frames over ${appWarm.titles} categories`);
+    const appWarm = await app.launchOnce(display, APP, profiles.app, (launch) =>
+      app.scrollFrameTimes(launch, SCROLL_STEP_PX),
+    );
+    log(
+      `start ${i + 1}/${PAIRS} app warm: ${describe(appWarm)}, scrolled ${appWarm.gaps.length} frames over ${appWarm.titles} categories`,
+    );
     runs.appWarm.push(appWarm);
-    for (const [kind, binary] of [['blank', BLANK], ['peer', PEER]]) {
+    for (const [kind, binary] of [
+      ['blank', BLANK],
+      ['peer', PEER],
+    ]) {
       const run = await app.launchOnce(display, binary, profiles[kind]);
       log(`start ${i + 1}/${PAIRS} ${kind} warm: ${describe(run)}`);
       runs[`${kind}Warm`].push(run);
@@ -153,7 +192,10 @@ async function measureStarts(display) {
 
 async function measureFonts(display) {
   const fonts = {};
-  for (const [kind, binary] of [['app', APP], ['blank', BLANK]]) {
+  for (const [kind, binary] of [
+    ['app', APP],
+    ['blank', BLANK],
+  ]) {
     fonts[kind] = await app.fontconfigMatches(display, binary, 1000);
     log(`fontconfig matches at start, ${kind}: ${fonts[kind]}`);
   }
@@ -181,11 +223,15 @@ async function measureInWindows(display, benchCode) {
         if (!searched.sameFrame) missedFrames++;
       }
       search.push({ query, results: counts[q], missedFrames, ...pairedRatio(a, b), samples: a });
-      log(`search ${JSON.stringify(query)} → ${counts[q]}: median ${fmtMs(median(a))} ms, worst ${fmtMs(Math.max(...a))} ms`);
+      log(
+        `search ${JSON.stringify(query)} → ${counts[q]}: median ${fmtMs(median(a))} ms, worst ${fmtMs(Math.max(...a))} ms`,
+      );
     }
     if (!benchCode) return { search };
     const catalogue = await app.catalogueInWebView(appLaunch, benchCode, CATALOGUE_RUNS);
-    log(`catalogue in the web view: prepared ${fmtMs(catalogue.build.prepared.medianMs)} ms, raw ${fmtMs(catalogue.build.raw.medianMs)} ms`);
+    log(
+      `catalogue in the web view: prepared ${fmtMs(catalogue.build.prepared.medianMs)} ms, raw ${fmtMs(catalogue.build.raw.medianMs)} ms`,
+    );
     const burst = await app.copyBurst(appLaunch, 10, 120);
     log(`copy burst: ${burst.copies} copies → ${burst.writes} writes of ${burst.bytes} bytes`);
     return { search, catalogue, burst };
@@ -213,7 +259,9 @@ async function measureSome(display) {
       if (ONLY.includes('scroll')) {
         // Scrolling is measured in a warm start, as in the whole run.
         if (!ONLY.includes('detail')) await app.launchOnce(display, APP, profile);
-        const warm = await app.launchOnce(display, APP, profile, (launch) => app.scrollFrameTimes(launch, SCROLL_STEP_PX));
+        const warm = await app.launchOnce(display, APP, profile, (launch) =>
+          app.scrollFrameTimes(launch, SCROLL_STEP_PX),
+        );
         log(`start ${i + 1}/${PAIRS} app warm: scrolled ${warm.gaps.length} frames`);
         starts.appWarm.push(warm);
       }
@@ -237,7 +285,8 @@ function buildRatio(result) {
 function report(r) {
   const rows = [];
   const figures = {};
-  const row = (figure, value, reference, ratio, goal) => rows.push(`| ${figure} | ${value} | ${reference} | ${ratio} | ${goal} |`);
+  const row = (figure, value, reference, ratio, goal) =>
+    rows.push(`| ${figure} | ${value} | ${reference} | ${ratio} | ${goal} |`);
   const record = (id, value, reference, ratio, goal, met) => {
     figures[id] = { value, reference, ratio, goal, met };
     return goal === null ? '' : `${pass(met)}`;
@@ -258,56 +307,177 @@ function report(r) {
   const inPage = (x) => x.inPageMs;
   const fromSpawn = (x) => x.fromSpawnMs;
   if (whole) {
-    startRow('start_navigation', '1 Start, cold: navigation → first grid painted (ms)', s.app, s.blank, inPage, GOALS.navigationRatio);
-    startRow('start_spawn', '1 Start, cold: spawn → first grid painted, wall (ms)', s.app, s.blank, fromSpawn, GOALS.startRatio);
-    startRow('start_navigation_warm', '1 Start, warm: navigation → first grid painted (ms)', s.appWarm, s.blankWarm, inPage, GOALS.navigationRatio);
-    startRow('start_spawn_warm', '1 Start, warm: spawn → first grid painted, wall (ms)', s.appWarm, s.blankWarm, fromSpawn, GOALS.startRatio);
-    startRow('peer_first_emoji', '1 Start, cold, against the peer picker: navigation → first emoji painted (ms)', s.app, s.peer, inPage, GOALS.peerRatio);
-    startRow('peer_first_emoji_warm', '1 Start, warm, against the peer picker: navigation → first emoji painted (ms)', s.appWarm, s.peerWarm, inPage, GOALS.peerRatio);
-    startRow('peer_spawn', '1 Start, cold, against the peer picker: spawn → first emoji painted, wall (ms)', s.app, s.peer, fromSpawn, null);
-    startRow('peer_spawn_warm', '1 Start, warm, against the peer picker: spawn → first emoji painted, wall (ms)', s.appWarm, s.peerWarm, fromSpawn, null);
+    startRow(
+      'start_navigation',
+      '1 Start, cold: navigation → first grid painted (ms)',
+      s.app,
+      s.blank,
+      inPage,
+      GOALS.navigationRatio,
+    );
+    startRow(
+      'start_spawn',
+      '1 Start, cold: spawn → first grid painted, wall (ms)',
+      s.app,
+      s.blank,
+      fromSpawn,
+      GOALS.startRatio,
+    );
+    startRow(
+      'start_navigation_warm',
+      '1 Start, warm: navigation → first grid painted (ms)',
+      s.appWarm,
+      s.blankWarm,
+      inPage,
+      GOALS.navigationRatio,
+    );
+    startRow(
+      'start_spawn_warm',
+      '1 Start, warm: spawn → first grid painted, wall (ms)',
+      s.appWarm,
+      s.blankWarm,
+      fromSpawn,
+      GOALS.startRatio,
+    );
+    startRow(
+      'peer_first_emoji',
+      '1 Start, cold, against the peer picker: navigation → first emoji painted (ms)',
+      s.app,
+      s.peer,
+      inPage,
+      GOALS.peerRatio,
+    );
+    startRow(
+      'peer_first_emoji_warm',
+      '1 Start, warm, against the peer picker: navigation → first emoji painted (ms)',
+      s.appWarm,
+      s.peerWarm,
+      inPage,
+      GOALS.peerRatio,
+    );
+    startRow(
+      'peer_spawn',
+      '1 Start, cold, against the peer picker: spawn → first emoji painted, wall (ms)',
+      s.app,
+      s.peer,
+      fromSpawn,
+      null,
+    );
+    startRow(
+      'peer_spawn_warm',
+      '1 Start, warm, against the peer picker: spawn → first emoji painted, wall (ms)',
+      s.appWarm,
+      s.peerWarm,
+      fromSpawn,
+      null,
+    );
 
     const startBuild = median(s.app.map((x) => x.catalogueMs));
     const worstStartBuild = Math.max(...s.app.map((x) => x.catalogueMs));
-    const catalogueMet = record('catalogue_build', round(startBuild), null, null, GOALS.catalogueMs, startBuild <= GOALS.catalogueMs);
-    row('2 Catalogue: build at start in the web view (ms, median / worst)', `${fmtMs(startBuild)} / ${fmtMs(worstStartBuild)}`, '', '',
-      `≤ ${GOALS.catalogueMs} ms: ${catalogueMet}`);
+    const catalogueMet = record(
+      'catalogue_build',
+      round(startBuild),
+      null,
+      null,
+      GOALS.catalogueMs,
+      startBuild <= GOALS.catalogueMs,
+    );
+    row(
+      '2 Catalogue: build at start in the web view (ms, median / worst)',
+      `${fmtMs(startBuild)} / ${fmtMs(worstStartBuild)}`,
+      '',
+      '',
+      `≤ ${GOALS.catalogueMs} ms: ${catalogueMet}`,
+    );
     const scriptStarts = s.app.map((x) => x.scriptStartMs);
     record('script_start', round(median(scriptStarts)), null, null, null, null);
-    row('2 Script: navigation → script starts to run, loaded and compiled (ms, median / worst)', `${fmtMs(median(scriptStarts))} / ${fmtMs(Math.max(...scriptStarts))}`, '', '', '');
+    row(
+      '2 Script: navigation → script starts to run, loaded and compiled (ms, median / worst)',
+      `${fmtMs(median(scriptStarts))} / ${fmtMs(Math.max(...scriptStarts))}`,
+      '',
+      '',
+      '',
+    );
     const scriptEvaluated = s.app.map((x) => x.scriptEvaluatedMs);
     const evaluated = median(scriptEvaluated);
-    const scriptMet = record('script_evaluated', round(evaluated), null, null, GOALS.scriptEvaluatedMs, evaluated <= GOALS.scriptEvaluatedMs);
-    row('2 Script: navigation → script evaluated, catalogue built, before the first render (ms, median / worst)',
-      `${fmtMs(evaluated)} / ${fmtMs(Math.max(...scriptEvaluated))}`, '', '', `≤ ${GOALS.scriptEvaluatedMs} ms: ${scriptMet}`);
-    for (const [where, result] of [['web view', r.windows.catalogue], ['Chromium', r.catalogue.chromium], ['Node', r.catalogue.node]]) {
+    const scriptMet = record(
+      'script_evaluated',
+      round(evaluated),
+      null,
+      null,
+      GOALS.scriptEvaluatedMs,
+      evaluated <= GOALS.scriptEvaluatedMs,
+    );
+    row(
+      '2 Script: navigation → script evaluated, catalogue built, before the first render (ms, median / worst)',
+      `${fmtMs(evaluated)} / ${fmtMs(Math.max(...scriptEvaluated))}`,
+      '',
+      '',
+      `≤ ${GOALS.scriptEvaluatedMs} ms: ${scriptMet}`,
+    );
+    for (const [where, result] of [
+      ['web view', r.windows.catalogue],
+      ['Chromium', r.catalogue.chromium],
+      ['Node', r.catalogue.node],
+    ]) {
       const ratio = buildRatio(result);
-      row(`2 Catalogue: prepared vs raw datasets, ${where} (ms, first build ${fmtMs(result.build.prepared.firstMs)} vs ${fmtMs(result.build.raw.firstMs)})`,
-        fmtMs(ratio.a.median), fmtMs(ratio.b.median), fmtRatio(ratio.ratio), '');
+      row(
+        `2 Catalogue: prepared vs raw datasets, ${where} (ms, first build ${fmtMs(result.build.prepared.firstMs)} vs ${fmtMs(result.build.raw.firstMs)})`,
+        fmtMs(ratio.a.median),
+        fmtMs(ratio.b.median),
+        fmtRatio(ratio.ratio),
+        '',
+      );
     }
   }
 
   if (r.windows) {
     const allSearch = r.windows.search.flatMap((x) => x.samples);
     for (const q of r.windows.search) {
-      row(`3 Search ${JSON.stringify(q.query)} → ${q.results} (ms, median / worst)`, `${fmtMs(q.a.median)} / ${fmtMs(q.a.max)}`,
-        `${fmtMs(q.b.median)} / ${fmtMs(q.b.max)}`, fmtRatio(q.ratio), q.missedFrames ? `${q.missedFrames} missed the frame` : '');
+      row(
+        `3 Search ${JSON.stringify(q.query)} → ${q.results} (ms, median / worst)`,
+        `${fmtMs(q.a.median)} / ${fmtMs(q.a.max)}`,
+        `${fmtMs(q.b.median)} / ${fmtMs(q.b.max)}`,
+        fmtRatio(q.ratio),
+        q.missedFrames ? `${q.missedFrames} missed the frame` : '',
+      );
     }
     const worst = Math.max(...allSearch);
     const echoWorst = Math.max(...r.windows.search.map((q) => q.b.max));
-    const searchMet = record('search_worst', round(worst), round(echoWorst), round(worst / echoWorst), GOALS.searchWorstMs, worst <= GOALS.searchWorstMs);
-    row('3 Search, all queries (ms, median / worst)', `${fmtMs(median(allSearch))} / ${fmtMs(worst)}`, '', '', `worst ≤ ${GOALS.searchWorstMs} ms: ${searchMet}`);
+    const searchMet = record(
+      'search_worst',
+      round(worst),
+      round(echoWorst),
+      round(worst / echoWorst),
+      GOALS.searchWorstMs,
+      worst <= GOALS.searchWorstMs,
+    );
+    row(
+      '3 Search, all queries (ms, median / worst)',
+      `${fmtMs(median(allSearch))} / ${fmtMs(worst)}`,
+      '',
+      '',
+      `worst ≤ ${GOALS.searchWorstMs} ms: ${searchMet}`,
+    );
   }
 
   if (s.app.length) {
     // Click → detail pane painted: the first selection of each cold start, and the later ones.
     const firstClicks = s.app.map((x) => x.detailMs[0]);
     const laterClicks = s.app.flatMap((x) => x.detailMs.slice(1));
-    for (const [id, label, samples] of [['detail_first', 'first selection', firstClicks], ['detail_later', 'later selections', laterClicks]]) {
+    for (const [id, label, samples] of [
+      ['detail_first', 'first selection', firstClicks],
+      ['detail_later', 'later selections', laterClicks],
+    ]) {
       const m = median(samples);
       const verdict = record(id, round(m), null, null, GOALS.detailMs, m <= GOALS.detailMs);
-      row(`3 Detail: click → pane painted, ${label} (ms, median / worst of ${samples.length})`, `${fmtMs(m)} / ${fmtMs(Math.max(...samples))}`, '', '',
-        `≤ ${GOALS.detailMs} ms: ${verdict}`);
+      row(
+        `3 Detail: click → pane painted, ${label} (ms, median / worst of ${samples.length})`,
+        `${fmtMs(m)} / ${fmtMs(Math.max(...samples))}`,
+        '',
+        '',
+        `≤ ${GOALS.detailMs} ms: ${verdict}`,
+      );
     }
   }
 
@@ -321,8 +491,13 @@ function report(r) {
     record('scroll_p50', round(p50), null, null, null, null);
     const scrollMet = record('scroll_p95', round(p95), null, null, GOALS.frameMs, p95 <= GOALS.frameMs);
     record('scroll_worst', round(frameWorst), null, null, null, null);
-    row(`3 Scroll through ${titles} categories, ${SCROLL_STEP_PX} px a frame: frame time (ms, p50 / p95 / worst of ${gaps.length})`,
-      `${fmtMs(p50)} / ${fmtMs(p95)} / ${fmtMs(frameWorst)}`, '', '', `p95 ≤ ${GOALS.frameMs} ms: ${scrollMet}`);
+    row(
+      `3 Scroll through ${titles} categories, ${SCROLL_STEP_PX} px a frame: frame time (ms, p50 / p95 / worst of ${gaps.length})`,
+      `${fmtMs(p50)} / ${fmtMs(p95)} / ${fmtMs(frameWorst)}`,
+      '',
+      '',
+      `p95 ≤ ${GOALS.frameMs} ms: ${scrollMet}`,
+    );
   }
 
   if (whole) {
@@ -333,31 +508,103 @@ function report(r) {
     ]) {
       const m = paired(s.app, s.blank, pick);
       const met = m.ratio.median <= GOALS.memoryRatio;
-      const verdict = record(id, round(m.a.median / 1024), round(m.b.median / 1024), round(m.ratio.median), GOALS.memoryRatio, met);
-      row(`4 Memory, all processes, ${label} (MiB)`, fmtMiB(m.a.median), fmtMiB(m.b.median), fmtRatio(m.ratio), `≤ ${GOALS.memoryRatio}×: ${verdict}`);
+      const verdict = record(
+        id,
+        round(m.a.median / 1024),
+        round(m.b.median / 1024),
+        round(m.ratio.median),
+        GOALS.memoryRatio,
+        met,
+      );
+      row(
+        `4 Memory, all processes, ${label} (MiB)`,
+        fmtMiB(m.a.median),
+        fmtMiB(m.b.median),
+        fmtRatio(m.ratio),
+        `≤ ${GOALS.memoryRatio}×: ${verdict}`,
+      );
     }
 
     const fc = r.fonts;
     record('fontconfig_matches', fc.app, fc.blank, round(fc.app / fc.blank), null, null);
-    row('4 Fonts: fontconfig matches until first grid + 1 s (one launch each)', String(fc.app), String(fc.blank), `${(fc.app / fc.blank).toFixed(2)}×`, '');
+    row(
+      '4 Fonts: fontconfig matches until first grid + 1 s (one launch each)',
+      String(fc.app),
+      String(fc.blank),
+      `${(fc.app / fc.blank).toFixed(2)}×`,
+      '',
+    );
 
     const size = r.size;
-    const storedMet = record('assets_compressed', size.stored, ORIGINAL.stored, round(size.stored / ORIGINAL.stored), GOALS.storedBytes, size.stored <= GOALS.storedBytes);
-    row(`5 Size: embedded assets compressed (${size.files} files, bytes)`, `${size.stored} (${kib(size.stored)})`, String(ORIGINAL.stored),
-      `${(size.stored / ORIGINAL.stored).toFixed(2)}×`, `≤ 200 KB: ${storedMet}`);
-    const servedMet = record('assets_served', size.served, ORIGINAL.served, round(size.served / ORIGINAL.served), GOALS.servedBytes, size.served <= GOALS.servedBytes);
-    row('5 Size: embedded assets served (bytes)', `${size.served} (${kib(size.served)})`, String(ORIGINAL.served),
-      `${(size.served / ORIGINAL.served).toFixed(2)}×`, `≤ 1.0 MB: ${servedMet}`);
-    row('5 Size: executable, stripped (bytes)', `${size.stripped} (${kib(size.stripped)})`, `${size.executable} unstripped`, '', '');
+    const storedMet = record(
+      'assets_compressed',
+      size.stored,
+      ORIGINAL.stored,
+      round(size.stored / ORIGINAL.stored),
+      GOALS.storedBytes,
+      size.stored <= GOALS.storedBytes,
+    );
+    row(
+      `5 Size: embedded assets compressed (${size.files} files, bytes)`,
+      `${size.stored} (${kib(size.stored)})`,
+      String(ORIGINAL.stored),
+      `${(size.stored / ORIGINAL.stored).toFixed(2)}×`,
+      `≤ 200 KB: ${storedMet}`,
+    );
+    const servedMet = record(
+      'assets_served',
+      size.served,
+      ORIGINAL.served,
+      round(size.served / ORIGINAL.served),
+      GOALS.servedBytes,
+      size.served <= GOALS.servedBytes,
+    );
+    row(
+      '5 Size: embedded assets served (bytes)',
+      `${size.served} (${kib(size.served)})`,
+      String(ORIGINAL.served),
+      `${(size.served / ORIGINAL.served).toFixed(2)}×`,
+      `≤ 1.0 MB: ${servedMet}`,
+    );
+    row(
+      '5 Size: executable, stripped (bytes)',
+      `${size.stripped} (${kib(size.stripped)})`,
+      `${size.executable} unstripped`,
+      '',
+      '',
+    );
 
     const store = r.store;
     const latency = pairedRatio(store.setSaveMs, store.referenceMs);
-    row(`6 Store: set + save, realistic store of ${store.storeBytes} bytes (ms)`, fmtMs(latency.a.median), fmtMs(latency.b.median), fmtRatio(latency.ratio), '');
-    row('6 Store: files / bytes written per set + save', `${store.filesPerSetSave} / ${store.bytesPerSetSave}`, '', '', '');
-    row(`6 Store: files written for ${store.burstSets} quick sets without a save`, String(store.burstFiles), '', '', '');
+    row(
+      `6 Store: set + save, realistic store of ${store.storeBytes} bytes (ms)`,
+      fmtMs(latency.a.median),
+      fmtMs(latency.b.median),
+      fmtRatio(latency.ratio),
+      '',
+    );
+    row(
+      '6 Store: files / bytes written per set + save',
+      `${store.filesPerSetSave} / ${store.bytesPerSetSave}`,
+      '',
+      '',
+      '',
+    );
+    row(
+      `6 Store: files written for ${store.burstSets} quick sets without a save`,
+      String(store.burstFiles),
+      '',
+      '',
+      '',
+    );
     const burst = r.windows.burst;
-    row(`6 Store: burst of ${burst.copies} copies in the real window → writes / bytes`, `${burst.writes} / ${burst.writes * burst.bytes}`, '', '',
-      `one write per pause: ${pass(burst.writes === 1)}`);
+    row(
+      `6 Store: burst of ${burst.copies} copies in the real window → writes / bytes`,
+      `${burst.writes} / ${burst.writes * burst.bytes}`,
+      '',
+      '',
+      `one write per pause: ${pass(burst.writes === 1)}`,
+    );
   }
 
   const text = [
@@ -384,7 +631,9 @@ async function mainSome() {
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 2));
   const c = results.conditions;
   const { text } = report(results);
-  console.log(`Glyphery benchmark, only ${ONLY.join(', ')} — ${c.date}, load ${c.load} → ${c.loadAfter}, ${APP}, ${PAIRS} pairs, ${((Date.now() - began) / 1000).toFixed(0)} s\n`);
+  console.log(
+    `Glyphery benchmark, only ${ONLY.join(', ')} — ${c.date}, load ${c.load} → ${c.loadAfter}, ${APP}, ${PAIRS} pairs, ${((Date.now() - began) / 1000).toFixed(0)} s\n`,
+  );
   console.log(text);
 }
 
@@ -409,13 +658,23 @@ async function main() {
   } finally {
     await display.stop();
   }
-  const results = { conditions: { ...before, loadAfter: conditions().load, pairs: PAIRS, chromium: catalogue.version }, size, store, catalogue, starts, windows, fonts };
+  const results = {
+    conditions: { ...before, loadAfter: conditions().load, pairs: PAIRS, chromium: catalogue.version },
+    size,
+    store,
+    catalogue,
+    starts,
+    windows,
+    fonts,
+  };
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 2));
   const c = results.conditions;
   const { text, figures } = report(results);
   mkdirSync(dirname(resultsFile), { recursive: true });
   writeFileSync(resultsFile, `${JSON.stringify(figures, null, 2)}\n`);
-  console.log(`Glyphery benchmark — ${c.date}, ${c.cpu}, load ${c.load} → ${c.loadAfter}, WebKitGTK ${c.webkitgtk}, Chromium ${c.chromium}, Node ${c.node}, ${PAIRS} pairs, ${((Date.now() - began) / 1000).toFixed(0)} s\n`);
+  console.log(
+    `Glyphery benchmark — ${c.date}, ${c.cpu}, load ${c.load} → ${c.loadAfter}, WebKitGTK ${c.webkitgtk}, Chromium ${c.chromium}, Node ${c.node}, ${PAIRS} pairs, ${((Date.now() - began) / 1000).toFixed(0)} s\n`,
+  );
   console.log(text);
   log(`figures written to ${resultsFile}`);
 }

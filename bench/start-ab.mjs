@@ -11,12 +11,17 @@ import { fmtMs, median } from './lib/stats.mjs';
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1] : fallback);
 const PAIRS = Number(option('--pairs', 5));
-const [a, b] = args.filter((arg, i) => !arg.startsWith('--') && !args[i - 1]?.startsWith('--')).map((path) => resolve(path));
+const [a, b] = args
+  .filter((arg, i) => !arg.startsWith('--') && !args[i - 1]?.startsWith('--'))
+  .map((path) => resolve(path));
 if (!a || !b) throw new Error('usage: node bench/start-ab.mjs A B [--pairs N]');
 
 const scratch = mkdtempSync(join(os.tmpdir(), 'glyphery-start-ab-'));
 const launcher = join(scratch, 'launcher.sh');
-writeFileSync(launcher, '#!/bin/sh\necho "$$ $(date +%s%N)" > "$GLYPHERY_BENCH_STAMP"\nexec "$GLYPHERY_BENCH_TARGET"\n');
+writeFileSync(
+  launcher,
+  '#!/bin/sh\necho "$$ $(date +%s%N)" > "$GLYPHERY_BENCH_STAMP"\nexec "$GLYPHERY_BENCH_TARGET"\n',
+);
 chmodSync(launcher, 0o755);
 process.env.GLYPHERY_BINARY = launcher;
 const app = await import('./lib/app.mjs');
@@ -58,7 +63,10 @@ const samples = { a: [], b: [] };
 const loadBefore = os.loadavg()[0].toFixed(1);
 try {
   for (let i = 0; i < PAIRS; i++) {
-    for (const [side, binary] of [['a', a], ['b', b]]) {
+    for (const [side, binary] of [
+      ['a', a],
+      ['b', b],
+    ]) {
       const t = await once(display, binary);
       samples[side].push(t);
       process.stderr.write(`${i + 1}/${PAIRS} ${side}: ${JSON.stringify(t)}\n`);

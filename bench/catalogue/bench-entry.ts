@@ -30,8 +30,20 @@ const APPROACHES = { raw: buildFromRawDatasets, prepared: buildWholeFromPrepared
 type Approach = keyof typeof APPROACHES;
 
 export const QUERIES = [
-  '笑', 'smile', '1F600', '1f600', ':joy:', 'thumbs up', '\u{1F44D}', '中国', '旗',
-  'facegrin', 'hand wave', 'GRINNING', 'grinning_face', ':',
+  '笑',
+  'smile',
+  '1F600',
+  '1f600',
+  ':joy:',
+  'thumbs up',
+  '\u{1F44D}',
+  '中国',
+  '旗',
+  'facegrin',
+  'hand wave',
+  'GRINNING',
+  'grinning_face',
+  ':',
 ];
 
 /** Queries that pinyin search answers; only the prepared table carries pinyin forms. */
@@ -105,7 +117,16 @@ export function runCatalogueBench(buildRuns = 30): BenchResult {
   }
   if (built.raw.records.length !== built.prepared.records.length) throw new Error('the two builds disagree');
   const build = Object.fromEntries(
-    approaches.map((a) => [a, { firstMs: times[a][0]!, medianMs: median(times[a].slice(1)), minMs: minimum(times[a].slice(1)), runs: buildRuns, samplesMs: times[a] }]),
+    approaches.map((a) => [
+      a,
+      {
+        firstMs: times[a][0]!,
+        medianMs: median(times[a].slice(1)),
+        minMs: minimum(times[a].slice(1)),
+        runs: buildRuns,
+        samplesMs: times[a],
+      },
+    ]),
   ) as BenchResult['build'];
   const queries = QUERIES.map((query) => {
     const results = built.prepared.searchCatalogue(query).length;
@@ -113,11 +134,17 @@ export function runCatalogueBench(buildRuns = 30): BenchResult {
     return {
       query,
       results,
-      microseconds: { raw: microsecondsPerQuery(built.raw, query), prepared: microsecondsPerQuery(built.prepared, query) },
+      microseconds: {
+        raw: microsecondsPerQuery(built.raw, query),
+        prepared: microsecondsPerQuery(built.prepared, query),
+      },
     };
   });
   return {
-    embeddedChars: { raw: englishText.length + chineseText.length + shortcodesText.length, prepared: JSON.stringify(PREPARED_TABLE).length },
+    embeddedChars: {
+      raw: englishText.length + chineseText.length + shortcodesText.length,
+      prepared: JSON.stringify(PREPARED_TABLE).length,
+    },
     build,
     queries,
     pinyin: pinyinFigures(),

@@ -20,8 +20,12 @@ const runs = Number(args[args.indexOf('--runs') + 1]) || 30;
 const write = args.includes('--write');
 
 const CHROMIUM_ARGS = [
-  '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--no-first-run',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
 ];
 
 const brotliSize = (text) =>
@@ -59,7 +63,8 @@ const fmt = (value, digits = 2) => value.toFixed(digits);
 const ratio = (raw, prepared) => `${fmt(raw / prepared)}×`;
 
 function table(node, chromium, sizes) {
-  const head = '| Measure | Node raw | Node prepared | Node raw/prepared | Chromium raw | Chromium prepared | Chromium raw/prepared |';
+  const head =
+    '| Measure | Node raw | Node prepared | Node raw/prepared | Chromium raw | Chromium prepared | Chromium raw/prepared |';
   const rule = '|---|---:|---:|---:|---:|---:|---:|';
   const row = (label, pick, digits, unit = '') => {
     const n = pick(node);
@@ -71,12 +76,24 @@ function table(node, chromium, sizes) {
     rule,
     `| Embedded data, bytes (brotli -q 11) | ${sizes.raw.bytes} (${sizes.raw.brotli}) | ${sizes.prepared.bytes} (${sizes.prepared.brotli}) | ${ratio(sizes.raw.bytes, sizes.prepared.bytes)} (${ratio(sizes.raw.brotli, sizes.prepared.brotli)}) | | | |`,
     row('Build, first run (ms)', (r) => ({ raw: r.build.raw.firstMs, prepared: r.build.prepared.firstMs }), 2),
-    row(`Build, median of ${node.build.raw.runs - 1} more (ms)`, (r) => ({ raw: r.build.raw.medianMs, prepared: r.build.prepared.medianMs }), 2),
-    row(`Build, fastest of ${node.build.raw.runs - 1} more (ms)`, (r) => ({ raw: r.build.raw.minMs, prepared: r.build.prepared.minMs }), 2),
+    row(
+      `Build, median of ${node.build.raw.runs - 1} more (ms)`,
+      (r) => ({ raw: r.build.raw.medianMs, prepared: r.build.prepared.medianMs }),
+      2,
+    ),
+    row(
+      `Build, fastest of ${node.build.raw.runs - 1} more (ms)`,
+      (r) => ({ raw: r.build.raw.minMs, prepared: r.build.prepared.minMs }),
+      2,
+    ),
   ];
   node.queries.forEach((q, i) => {
     lines.push(
-      row(`Search ${JSON.stringify(q.query)} → ${q.results}, fastest of 5 batches (µs per query)`, (r) => r.queries[i].microseconds, 1),
+      row(
+        `Search ${JSON.stringify(q.query)} → ${q.results}, fastest of 5 batches (µs per query)`,
+        (r) => r.queries[i].microseconds,
+        1,
+      ),
     );
   });
   return lines.join('\n');

@@ -311,7 +311,10 @@ export async function launchOnce(display, binary, profile, during = async () => 
 export async function fontconfigMatches(display, binary, settleMs) {
   const profile = makeProfile();
   const output = join(profile.home, 'fontconfig.log');
-  const launch = await Launch.start(display, binary, { profile, env: { FC_DEBUG: '1', GLYPHERY_BENCH_STDOUT: output } });
+  const launch = await Launch.start(display, binary, {
+    profile,
+    env: { FC_DEBUG: '1', GLYPHERY_BENCH_STDOUT: output },
+  });
   try {
     await launch.firstGrid();
     await sleep(settleMs);

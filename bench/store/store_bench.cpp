@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core/channel/command_table.h"
+#include "core/runtime/task_runtime.h"
 #include "core/store/store_commands.h"
 #include "core/store/store_files.h"
 #include "core/store/store_service.h"
-#include "core/runtime/task_runtime.h"
 
 namespace fs = std::filesystem;
 using namespace glyphery;

@@ -18,9 +18,8 @@ namespace {
 std::vector<unsigned char> compress(std::string_view text) {
   std::vector<unsigned char> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
   std::size_t size = out.size();
-  const bool ok = BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                        text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                                        out.data());
+  const bool ok = BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                                        reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
   FUZZ_CHECK(ok);
   out.resize(size);
   return out;

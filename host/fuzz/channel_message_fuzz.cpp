@@ -6,19 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <future>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "core/channel/channel.h"
+#include "core/runtime/task_runtime.h"
 #include "core/shell/app_description.h"
 #include "core/store/store_commands.h"
 #include "core/store/store_format.h"
 #include "core/store/store_service.h"
-#include "core/runtime/task_runtime.h"
 #include "fuzz_check.h"
 #include "memory_file_system.h"
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "core/shell/app_description.h"
 #include "core/channel/channel.h"
 #include "core/commands/clipboard.h"
 #include "core/runtime/task_runtime.h"
+#include "core/shell/app_description.h"
 
 namespace glyphery::platform {
 
@@ -20,13 +20,13 @@ std::unique_ptr<MainThreadPoster> make_main_thread_poster();
 
 struct RunOptions {
   const Channel* channel = nullptr;
-  std::string channel_token;                                  // handed to the injected script only
+  std::string channel_token;                                    // handed to the injected script only
   std::function<void(const std::string& url)> open_in_browser;  // for http(s) new-window requests
-  std::string profile_dir;                                    // persistent web view data
+  std::string profile_dir;                                      // persistent web view data
   std::string cache_dir;
-  std::string icon_search_dir;                                // extra icon theme folder, may be empty
-  bool automation = false;                                    // allow WebKitWebDriver to drive the window
-  std::function<void()> on_first_window;                      // tests and tools hook here
+  std::string icon_search_dir;            // extra icon theme folder, may be empty
+  bool automation = false;                // allow WebKitWebDriver to drive the window
+  std::function<void()> on_first_window;  // tests and tools hook here
 };
 
 // Creates the window and its web view and runs the event loop until the window closes.

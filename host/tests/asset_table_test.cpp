@@ -12,8 +12,8 @@ namespace {
 std::vector<unsigned char> pack(const std::string& text) {
   size_t size = BrotliEncoderMaxCompressedSize(text.size());
   std::vector<unsigned char> out(size);
-  BrotliEncoderCompress(11, 22, BROTLI_MODE_GENERIC, text.size(), reinterpret_cast<const uint8_t*>(text.data()),
-                        &size, out.data());
+  BrotliEncoderCompress(11, 22, BROTLI_MODE_GENERIC, text.size(), reinterpret_cast<const uint8_t*>(text.data()), &size,
+                        out.data());
   out.resize(size);
   return out;
 }
@@ -27,10 +27,8 @@ class AssetTableTest : public ::testing::Test {
   std::vector<unsigned char> html_z = pack(html), js_z = pack(js), css_z = pack(css), json_z = pack(json);
   std::vector<unsigned char> corrupt = {0x1b, 0x03, 0x00, 0xff, 0x42};
   std::vector<AssetEntry> table = {
-      {"/index.html", html_z},
-      {"/assets/index-abc.js", js_z},
-      {"/assets/index-def.css", css_z},
-      {"/data/animatedEmojiData.json", json_z},
+      {"/index.html", html_z},          {"/assets/index-abc.js", js_z},
+      {"/assets/index-def.css", css_z}, {"/data/animatedEmojiData.json", json_z},
       {"/assets/broken.js", corrupt},
   };
 };

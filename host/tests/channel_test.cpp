@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/shell/app_description.h"
 #include "core/channel/channel.h"
+#include "core/shell/app_description.h"
 
 namespace glyphery {
 namespace {
@@ -14,8 +14,7 @@ class ChannelTest : public ::testing::Test {
       return Outcome::success();
     });
     services.add_sync("store_get", [](const Json&) -> Outcome { throw std::runtime_error("boom"); });
-    commands.add_async("download_https_file",
-                       [this](const Json&, Reply reply) { pending = std::move(reply); });
+    commands.add_async("download_https_file", [this](const Json&, Reply reply) { pending = std::move(reply); });
   }
 
   // Replies are kept on the fixture: an async command may settle after call() returned.

@@ -8,7 +8,9 @@
 namespace glyphery {
 namespace {
 
-std::string error_of(const Argument<std::string>& argument) { return argument ? "" : argument.failure().value.get<std::string>(); }
+std::string error_of(const Argument<std::string>& argument) {
+  return argument ? "" : argument.failure().value.get<std::string>();
+}
 
 TEST(CommandArgs, FindsTheSameFaultsForEveryCommandAndWordsThemAsItsCallersKnow) {
   const std::string prefix = "invalid args `text` for command `write`: ";
@@ -21,11 +23,20 @@ TEST(CommandArgs, FindsTheSameFaultsForEveryCommandAndWordsThemAsItsCallersKnow)
   } cases[] = {
       {"absent", Json::object(), "missing_text", prefix + "command write missing required key text",
        "text_must_be_a_string"},
-      {"null", {{"text", nullptr}}, "missing_text", prefix + "invalid type: null, expected a string",
+      {"null",
+       {{"text", nullptr}},
+       "missing_text",
+       prefix + "invalid type: null, expected a string",
        "text_must_be_a_string"},
-      {"number", {{"text", 7}}, "invalid_text", prefix + "invalid type: number, expected a string",
+      {"number",
+       {{"text", 7}},
+       "invalid_text",
+       prefix + "invalid type: number, expected a string",
        "text_must_be_a_string"},
-      {"object", {{"text", {{"href", "x"}}}}, "invalid_text", prefix + "invalid type: object, expected a string",
+      {"object",
+       {{"text", {{"href", "x"}}}},
+       "invalid_text",
+       prefix + "invalid type: object, expected a string",
        "text_must_be_a_string"},
       {"arguments not an object", Json::array({"text"}), "invalid_args",
        prefix + "command write missing required key text", "text_must_be_a_string"},

@@ -17,7 +17,7 @@ TEST(LinuxDataFolder, FollowsTheXdgRule) {
   const Case cases[] = {
       {"/xdg", "/home/u", "/xdg/com.quorvel.glyphery"},
       {nullopt, "/home/u", "/home/u/.local/share/com.quorvel.glyphery"},
-      {"", "/home/u", "/home/u/.local/share/com.quorvel.glyphery"},            // empty counts as unset
+      {"", "/home/u", "/home/u/.local/share/com.quorvel.glyphery"},              // empty counts as unset
       {"relative/dir", "/home/u", "/home/u/.local/share/com.quorvel.glyphery"},  // relative is ignored
       {nullopt, nullopt, nullopt},
       {nullopt, "", nullopt},

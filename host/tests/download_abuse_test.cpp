@@ -2,8 +2,8 @@
 // that are too large or whose Content-Length lies, stalls, many downloads at once, and a
 // Downloads folder that cannot be made. Every failure has its exact text, leaves no file (nor a
 // temporary one) behind, and a refused huge body never costs much more memory than the limit.
-#include "core/downloads/download.h"
 #include "core/commands/host_commands.h"
+#include "core/downloads/download.h"
 #include "core/runtime/task_runtime.h"
 
 #include <atomic>
@@ -27,12 +27,12 @@ namespace glyphery {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::QueuedPoster;
-using testing::TempDir;
-using testing::ServerThread;
-using testing::TlsTestServer;
 using testing::entries_of;
+using testing::QueuedPoster;
 using testing::read_file;
+using testing::ServerThread;
+using testing::TempDir;
+using testing::TlsTestServer;
 
 constexpr std::size_t kLimit = kMaxDownloadBytes;
 
@@ -47,8 +47,7 @@ long peak_rss_kib() {
 bool reset_peak_rss() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
 
 // Sends `total` bytes in pieces of `piece`, pausing between them.
-httplib::ContentProviderWithoutLength slow_body(std::size_t total, std::size_t piece,
-                                                std::chrono::milliseconds pause) {
+httplib::ContentProviderWithoutLength slow_body(std::size_t total, std::size_t piece, std::chrono::milliseconds pause) {
   auto sent = std::make_shared<std::size_t>(0);
   return [=](size_t, httplib::DataSink& sink) {
     static const std::string bytes(1 << 20, 's');
@@ -286,7 +285,9 @@ TEST_F(DownloadAbuseTest, AStalledBodyEndsAfterTheStallTime) {
   quick.stall_timeout = 1s;
   const Outcome outcome = download_https_file(url("/stall"), "stall.gif", quick);
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.value.get<std::string>().rfind("Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds", 0), 0u)
+  EXPECT_EQ(outcome.value.get<std::string>().rfind(
+                "Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds", 0),
+            0u)
       << outcome.value;
   EXPECT_TRUE(entries_of(downloads_).empty());
 }
@@ -314,7 +315,6 @@ TEST_F(DownloadAbuseTest, DotNamesCannotWriteOutsideTheFolder) {
   EXPECT_TRUE(entries_of(downloads_).empty());
   EXPECT_EQ(entries_of(home_.path()), std::vector<std::string>{"Downloads"});
 }
-
 
 TEST_F(DownloadAbuseTest, TwentyDownloadsAtOnceThroughTheCommandTable) {
   QueuedPoster poster;

@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/runtime/cancellable_runtime.h"
 #include "core/commands/host_commands.h"
+#include "core/runtime/cancellable_runtime.h"
 #include "core/store/store_commands.h"
-#include "queued_poster.h"
 #include "fake_program.h"
+#include "queued_poster.h"
 #include "temp_dir.h"
 
 namespace glyphery {
@@ -29,8 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using testing::QueuedPoster;
 using testing::PrivatePath;
+using testing::QueuedPoster;
 using testing::TempDir;
 
 // Accepts connections on 127.0.0.1 and never sends a byte: a TLS handshake there waits for ever.
@@ -86,7 +86,6 @@ class SilentServer {
   std::thread thread_;
 };
 
-
 // The host as run_program wires it: the store on its task runtime, downloads and opener waits on
 // runtimes of their own, replies through the window's poster.
 class WiredHost : public ::testing::Test {
@@ -138,7 +137,7 @@ TEST_F(WiredHost, TheStoreAnswersWhileEightDownloadsHang) {
   std::vector<std::future<Outcome>> downloads;
   for (int i = 0; i < 8; ++i) {
     downloads.push_back(call("download_https_file", {{"url", server.url("/hang/" + std::to_string(i))},
-                                                      {"filename", "hang-" + std::to_string(i) + ".gif"}}));
+                                                     {"filename", "hang-" + std::to_string(i) + ".gif"}}));
   }
   // The first four transfers are connected and waiting; the other four wait for a free slot.
   ASSERT_TRUE(server.wait_for_connections(CancellableRuntime::kDefaultMaxRunning));
@@ -150,10 +149,10 @@ TEST_F(WiredHost, TheStoreAnswersWhileEightDownloadsHang) {
   latencies.push_back(load_time);
   const Json rid = loaded.value;
   for (int round = 0; round < 20; ++round) {
-    for (auto [name, args] : std::vector<std::pair<std::string, Json>>{
-             {"store_set", {{"rid", rid}, {"key", "round"}, {"value", round}}},
-             {"store_get", {{"rid", rid}, {"key", "round"}}},
-             {"store_save", {{"rid", rid}}}}) {
+    for (auto [name, args] :
+         std::vector<std::pair<std::string, Json>>{{"store_set", {{"rid", rid}, {"key", "round"}, {"value", round}}},
+                                                   {"store_get", {{"rid", rid}, {"key", "round"}}},
+                                                   {"store_save", {{"rid", rid}}}}) {
       auto [outcome, took] = timed(name, args);
       EXPECT_TRUE(outcome.ok) << name << ": " << outcome.value;
       (name == "store_save" ? save_latencies : latencies).push_back(took);
@@ -161,7 +160,9 @@ TEST_F(WiredHost, TheStoreAnswersWhileEightDownloadsHang) {
     }
   }
   std::sort(latencies.begin(), latencies.end());
-  auto micros = [](Clock::duration d) { return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(d).count()); };
+  auto micros = [](Clock::duration d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+  };
   RecordProperty("median_store_reply_us", micros(latencies[latencies.size() / 2]));
   RecordProperty("slowest_store_reply_us", micros(latencies.back()));
   std::sort(save_latencies.begin(), save_latencies.end());

@@ -15,11 +15,11 @@
 namespace glyphery {
 namespace {
 
-using testing::TempDir;
-using testing::ServerThread;
-using testing::TlsTestServer;
 using testing::entries_of;
 using testing::read_file;
+using testing::ServerThread;
+using testing::TempDir;
+using testing::TlsTestServer;
 
 // One server for the suite; each route counts the requests that reached it.
 class DownloadTest : public ::testing::Test {
@@ -168,8 +168,9 @@ TEST_F(DownloadTest, ChecksTheAddressBeforeAnyNetworkAccess) {
 
 TEST_F(DownloadTest, AcceptsAllowedHostsInAnyCaseWithAnyPort) {
   // The explicit port differs from the default https port and is not examined.
-  for (const std::string& address : {url("/gif", "LocalHost"), "HTTPS://127.0.0.1:" + std::to_string(server_->port()) + "/gif",
-                                     "  " + url("/gif") + "\n"}) {
+  for (const std::string& address :
+       {url("/gif", "LocalHost"), "HTTPS://127.0.0.1:" + std::to_string(server_->port()) + "/gif",
+        "  " + url("/gif") + "\n"}) {
     const Outcome outcome = download_https_file(address, "a.gif", settings());
     EXPECT_TRUE(outcome.ok) << address << ": " << outcome.value;
   }

@@ -32,7 +32,8 @@ TEST(XdgDownloadsDir, IsUnavailableWithoutAUsableHome) {
 }
 
 TEST(XdgDownloadsDir, PicksTheFolderInOrder) {
-  const std::string user_dirs = "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/\xe4\xb8\x8b\xe8\xbd\xbd\"\n";
+  const std::string user_dirs =
+      "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/\xe4\xb8\x8b\xe8\xbd\xbd\"\n";
   EXPECT_EQ(resolve({{"HOME", "/home/u"}}), std::filesystem::path("/home/u/Downloads"));
   EXPECT_EQ(resolve({{"HOME", ""}}), std::filesystem::path("Downloads"));
   EXPECT_EQ(resolve({{"HOME", "/home/u"}}, {{"/home/u/.config/user-dirs.dirs", user_dirs}}),
@@ -42,9 +43,9 @@ TEST(XdgDownloadsDir, PicksTheFolderInOrder) {
   // A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say.
   EXPECT_EQ(resolve({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "cfg"}}, {{"cfg/user-dirs.dirs", user_dirs}}),
             std::filesystem::path("/home/u/Downloads"));
-  EXPECT_EQ(resolve({{"HOME", "/home/u"}, {"XDG_DOWNLOAD_DIR", "/srv/dl"}},
-                    {{"/home/u/.config/user-dirs.dirs", user_dirs}}),
-            std::filesystem::path("/srv/dl"));
+  EXPECT_EQ(
+      resolve({{"HOME", "/home/u"}, {"XDG_DOWNLOAD_DIR", "/srv/dl"}}, {{"/home/u/.config/user-dirs.dirs", user_dirs}}),
+      std::filesystem::path("/srv/dl"));
   EXPECT_EQ(resolve({{"HOME", "/home/u"}, {"XDG_DOWNLOAD_DIR", "relative"}}),
             std::filesystem::path("/home/u/Downloads"));
 }

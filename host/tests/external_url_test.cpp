@@ -79,8 +79,8 @@ TEST(WindowsOpenUrlCommandLine, QuotesTheAddressForCmd) {
 
 TEST(WindowsOpenUrlCommandLine, NoAddressCanLeaveItsQuotesOrExpandAVariable) {
   const std::string hostile[] = {
-      "https://x/\"&calc", "https://x/\"\"|calc", "https://x/%USERPROFILE%", "https://x/%%", "https://x/^\"^&",
-      "https://x/\n&calc", std::string("https://x/\0calc", 15), "https://x/%cd:~,%",
+      "https://x/\"&calc", "https://x/\"\"|calc", "https://x/%USERPROFILE%",           "https://x/%%",
+      "https://x/^\"^&",   "https://x/\n&calc",   std::string("https://x/\0calc", 15), "https://x/%cd:~,%",
   };
   for (const std::string& url : hostile) {
     const std::string line = windows_open_url_command_line(url);

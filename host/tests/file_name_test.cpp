@@ -24,7 +24,9 @@ TEST(CleanDownloadFileName, FollowsTheCleaningTable) {
       {"\t\u3000\u00a0a\u2003b.gif\n\u2029", "a_b.gif"},
       {"\u3000", "emoji.gif"},
       {"\U0001F600.gif", "_.gif"},  // four bytes, one character
-      {std::string("a\xff" "b.gif"), "a_b.gif"},  // an invalid byte counts as one character
+      {std::string("a\xff"
+                   "b.gif"),
+       "a_b.gif"},  // an invalid byte counts as one character
       {"a:b*c?.gif", "a_b_c_.gif"},
       {"..", ".."},
   };

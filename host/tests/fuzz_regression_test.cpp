@@ -13,8 +13,8 @@
 namespace glyphery {
 namespace {
 
-using testing::TempFolder;
 using testing::read_bytes;
+using testing::TempFolder;
 using testing::write_bytes;
 
 // An object holding arrays nested so that the whole text is `levels` deep.

@@ -7,19 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "queued_poster.h"
 #include "fake_program.h"
+#include "queued_poster.h"
 #include "temp_dir.h"
 #include "tls_test_server.h"
 
 namespace glyphery {
 namespace {
 
-using testing::QueuedPoster;
 using testing::PrivatePath;
+using testing::QueuedPoster;
 using testing::TempDir;
 using testing::TlsTestServer;
-
 
 struct Captured {
   std::optional<Outcome> outcome;
@@ -40,9 +39,8 @@ class HostCommandsTest : public ::testing::Test {
     settings.download.allowed_hosts = {"127.0.0.1"};
     settings.download.downloads_dir = [folder = downloads_.path()] { return std::optional(folder); };
     settings.download.ca_file = server_.ca_file();
-    server_.server().Get("/gif", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content("GIF", "image/gif");
-    });
+    server_.server().Get(
+        "/gif", [](const httplib::Request&, httplib::Response& response) { response.set_content("GIF", "image/gif"); });
     server_.start();
     register_host_commands(table_, HostCommandThreads{downloads_runtime_, opener_waits_, poster_}, settings);
   }

@@ -20,7 +20,8 @@ TEST(ServerThreadTest, StartThenImmediateStopNeverHangs) {
 
 TEST(ServerThreadTest, ServesOnceStartedAndStopIsRepeatable) {
   httplib::Server server;
-  server.Get("/ping", [](const httplib::Request&, httplib::Response& response) { response.set_content("pong", "text/plain"); });
+  server.Get("/ping",
+             [](const httplib::Request&, httplib::Response& response) { response.set_content("pong", "text/plain"); });
   ServerThread runner(server);
   const int port = runner.start();
   httplib::Client client("127.0.0.1", port);

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <thread>
 
-#include "core/shell/app_description.h"
 #include "core/runtime/startup.h"
+#include "core/shell/app_description.h"
 
 namespace glyphery {
 namespace {
@@ -18,20 +18,19 @@ TEST(Startup, BuildsOnAThreadWithAn8MiBStackThenRuns) {
   Recorder rec;
   std::size_t requested_stack = 0;
   std::thread::id build_thread;
-  StartupSteps<int> steps{
-      [&](std::size_t stack, std::function<void()> body) -> std::optional<std::string> {
-        requested_stack = stack;
-        system_thread_starter()(stack, std::move(body));
-        return std::nullopt;
-      },
-      [&] {
-        build_thread = std::this_thread::get_id();
-        return 7;
-      },
-      [&](int& description) -> std::optional<std::string> {
-        rec.ran = description == 7;
-        return std::nullopt;
-      }};
+  StartupSteps<int> steps{[&](std::size_t stack, std::function<void()> body) -> std::optional<std::string> {
+                            requested_stack = stack;
+                            system_thread_starter()(stack, std::move(body));
+                            return std::nullopt;
+                          },
+                          [&] {
+                            build_thread = std::this_thread::get_id();
+                            return 7;
+                          },
+                          [&](int& description) -> std::optional<std::string> {
+                            rec.ran = description == 7;
+                            return std::nullopt;
+                          }};
   EXPECT_EQ(run_startup(steps, rec.err), 0);
   EXPECT_EQ(requested_stack, 8u * 1024 * 1024);
   EXPECT_NE(build_thread, std::this_thread::get_id());
@@ -50,7 +49,9 @@ TEST(Startup, EveryFatalPathEndsWith101AndAMessage) {
     const char* message;
   } cases[] = {
       {"thread",
-       {[](std::size_t, std::function<void()>) { return std::optional<std::string>("Resource temporarily unavailable"); },
+       {[](std::size_t, std::function<void()>) {
+          return std::optional<std::string>("Resource temporarily unavailable");
+        },
         [] { return 1; }, never_runs},
        "unable to create thread with 8MiB stack: Resource temporarily unavailable\n"},
       {"build",

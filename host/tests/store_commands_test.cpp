@@ -10,8 +10,8 @@ namespace glyphery {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempFolder;
 using testing::read_bytes;
+using testing::TempFolder;
 using testing::write_bytes;
 
 class StoreCommandsTest : public ::testing::Test {
@@ -151,9 +151,9 @@ TEST_F(StoreCommandsTest, BadInputGetsAnErrorText) {
 }
 
 TEST_F(StoreCommandsTest, AllFourteenOperationsAreRegistered) {
-  for (const char* name : {"store_load", "store_get_store", "store_set", "store_get", "store_has", "store_delete",
-                           "store_clear", "store_reset", "store_keys", "store_values", "store_entries",
-                           "store_length", "store_reload", "store_save"}) {
+  for (const char* name :
+       {"store_load", "store_get_store", "store_set", "store_get", "store_has", "store_delete", "store_clear",
+        "store_reset", "store_keys", "store_values", "store_entries", "store_length", "store_reload", "store_save"}) {
     EXPECT_NE(table.find(name), nullptr) << name;
   }
 }

@@ -8,8 +8,8 @@ namespace glyphery {
 namespace {
 
 using testing::FaultyFileSystem;
-using testing::TempFolder;
 using testing::read_bytes;
+using testing::TempFolder;
 using testing::write_bytes;
 using Fault = FaultyFileSystem::Fault;
 

@@ -33,7 +33,8 @@ TEST(StoreFormat, EmptyContainersNonAsciiAndNumbers) {
   StoreValue contents = StoreValue::object();
   contents["favorites"] = StoreValue::array();
   contents["featureVisibility"] = StoreValue::object();
-  contents["optimizerHistory"] = StoreValue::array({StoreValue::parse(R"({"input": "早上好", "output": "早上好☀️😀"})")});
+  contents["optimizerHistory"] =
+      StoreValue::array({StoreValue::parse(R"({"input": "早上好", "output": "早上好☀️😀"})")});
   contents["emojiSize"] = 31.5;
   contents["size"] = 40;
 
@@ -62,8 +63,8 @@ TEST(StoreFormat, ParseKeepsMemberOrderAndRoundTrips) {
 }
 
 TEST(StoreFormat, RefusesAnythingButAnObject) {
-  for (const std::string text : {"", "{", "[1, 2]", "null", "\"text\"", "42", "{\"a\": 1} trailing", "{\"a\": \"\xff\"}",
-                                 "{'a': 1}"}) {
+  for (const std::string text :
+       {"", "{", "[1, 2]", "null", "\"text\"", "42", "{\"a\": 1} trailing", "{\"a\": \"\xff\"}", "{'a': 1}"}) {
     EXPECT_FALSE(parse_store(text)) << text;
   }
   EXPECT_TRUE(parse_store(" {} "));

@@ -11,8 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FaultyFileSystem;
-using testing::TempFolder;
 using testing::read_bytes;
+using testing::TempFolder;
 using testing::write_bytes;
 using Clock = std::chrono::steady_clock;
 
@@ -65,7 +65,8 @@ TEST_F(StoreServiceTest, SimultaneousOpensOfOneFileShareOneStore) {
   std::vector<std::shared_ptr<Store>> stores(8);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < stores.size(); ++i) {
-    threads.emplace_back([&, i] { stores[i] = std::get<StoreService::Opened>(service->open("glyphery-store.json")).store; });
+    threads.emplace_back(
+        [&, i] { stores[i] = std::get<StoreService::Opened>(service->open("glyphery-store.json")).store; });
   }
   for (auto& thread : threads) thread.join();
   for (const auto& store : stores) EXPECT_EQ(store, stores.front());
@@ -134,7 +135,8 @@ TEST_F(StoreServiceTest, ExitSaveWritesWhatIsPending) {
       store->set("recentEmojis", StoreValue::array({"2764"}));
     }));
   }  // the service ends here, as at the application's exit
-  EXPECT_EQ(read_bytes(file), "{\n  \"favorites\": [\n    \"1F44B\"\n  ],\n  \"recentEmojis\": [\n    \"2764\"\n  ]\n}");
+  EXPECT_EQ(read_bytes(file),
+            "{\n  \"favorites\": [\n    \"1F44B\"\n  ],\n  \"recentEmojis\": [\n    \"2764\"\n  ]\n}");
 }
 
 TEST_F(StoreServiceTest, FlushAllRunsOnceAndClosesTheService) {

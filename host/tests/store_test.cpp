@@ -12,8 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FaultyFileSystem;
-using testing::TempFolder;
 using testing::read_bytes;
+using testing::TempFolder;
 using testing::write_bytes;
 
 class StoreTest : public ::testing::Test {
@@ -31,13 +31,15 @@ TEST_F(StoreTest, SavesTheDocumentedExampleByteForByte) {
   store->set("recentEmojis", StoreValue::array({"2764", "1F600"}));
   store->set("featureVisibility", StoreValue::parse(R"({"recent": true, "favorites": true, "optimizer": false})"));
   ASSERT_EQ(store->save(), std::nullopt);
-  EXPECT_EQ(read_bytes(file),
-            "{\n  \"favorites\": [\n    \"1F44B\"\n  ],\n  \"recentEmojis\": [\n    \"2764\",\n    \"1F600\"\n  ],\n"
-            "  \"featureVisibility\": {\n    \"recent\": true,\n    \"favorites\": true,\n    \"optimizer\": false\n  }\n}");
+  EXPECT_EQ(
+      read_bytes(file),
+      "{\n  \"favorites\": [\n    \"1F44B\"\n  ],\n  \"recentEmojis\": [\n    \"2764\",\n    \"1F600\"\n  ],\n"
+      "  \"featureVisibility\": {\n    \"recent\": true,\n    \"favorites\": true,\n    \"optimizer\": false\n  }\n}");
 }
 
 TEST_F(StoreTest, KeepsMembersOfOtherNamesAndTheirPlaces) {
-  write_bytes(file, "{\n  \"theme\": {\n    \"z\": \"暗\",\n    \"a\": [1, 2.5, null]\n  },\n  \"favorites\": [\"1F600\"]\n}");
+  write_bytes(
+      file, "{\n  \"theme\": {\n    \"z\": \"暗\",\n    \"a\": [1, 2.5, null]\n  },\n  \"favorites\": [\"1F600\"]\n}");
   auto store = open();
   EXPECT_EQ(store->keys(), (std::vector<std::string>{"theme", "favorites"}));
   store->set("favorites", StoreValue::array({"1F44B"}));

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <vector>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -51,8 +51,8 @@ inline void add_extension(X509* cert, X509* issuer, int nid, const char* value) 
   X509_EXTENSION_free(ext);
 }
 
-inline CertPtr make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
-                                long serial, bool is_ca) {
+inline CertPtr make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, long serial,
+                                bool is_ca) {
   CertPtr cert(X509_new());
   require(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), 2);
@@ -61,8 +61,7 @@ inline CertPtr make_certificate(EVP_PKEY* key, const char* common_name, X509* is
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
   X509* signer = issuer != nullptr ? issuer : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
   if (is_ca) {

@@ -26,9 +26,8 @@ std::string read_file(const fs::path& path) {
 std::string compress(const std::string& input) {
   size_t size = BrotliEncoderMaxCompressedSize(input.size());
   std::string output(size, '\0');
-  if (!BrotliEncoderCompress(11, 22, BROTLI_MODE_GENERIC, input.size(),
-                             reinterpret_cast<const uint8_t*>(input.data()), &size,
-                             reinterpret_cast<uint8_t*>(output.data()))) {
+  if (!BrotliEncoderCompress(11, 22, BROTLI_MODE_GENERIC, input.size(), reinterpret_cast<const uint8_t*>(input.data()),
+                             &size, reinterpret_cast<uint8_t*>(output.data()))) {
     throw std::runtime_error("brotli compression failed");
   }
   output.resize(size);

@@ -19,10 +19,9 @@ constexpr int kMinimumGap = 4;
 // boundary inside them ("马上" is not a horse, "小心" not a heart).
 const std::unordered_set<std::u32string>& filler_words() {
   static const std::unordered_set<std::u32string> words = {
-      U"我们", U"你们", U"他们", U"她们", U"大家", U"今天", U"明天", U"昨天", U"现在", U"时候", U"一起",
-      U"很好", U"好像", U"好多", U"只好", U"正好", U"还好", U"最好", U"好好", U"马上", U"小心",
-      U"开车", U"下车", U"书包", U"花钱", U"家伙", U"水平", U"火车站", U"电车", U"爱好", U"可爱的",
-      U"雨水", U"花园", U"鱼肉"};
+      U"我们", U"你们", U"他们", U"她们",   U"大家", U"今天", U"明天",   U"昨天", U"现在", U"时候", U"一起", U"很好",
+      U"好像", U"好多", U"只好", U"正好",   U"还好", U"最好", U"好好",   U"马上", U"小心", U"开车", U"下车", U"书包",
+      U"花钱", U"家伙", U"水平", U"火车站", U"电车", U"爱好", U"可爱的", U"雨水", U"花园", U"鱼肉"};
   return words;
 }
 
@@ -129,8 +128,8 @@ class Scanner {
       position_ += 2;
       words.push_back({end, word_end, lower, position_});
       end = word_end;
-      const bool joined = end + 1 < text_.size() && (text_[end] == U' ' || text_[end] == U'-') &&
-                          is_ascii_letter(text_[end + 1]);
+      const bool joined =
+          end + 1 < text_.size() && (text_[end] == U' ' || text_[end] == U'-') && is_ascii_letter(text_[end + 1]);
       if (!joined) break;
       ++end;
     }

@@ -56,24 +56,24 @@ const std::unordered_set<std::u32string>& misleading_chinese_words() {
 // nearly always mean the thing itself.
 const std::unordered_set<std::u32string>& single_han_words() {
   static const std::unordered_set<std::u32string> words = {
-      U"爱", U"猫", U"狗", U"熊", U"猪", U"鱼", U"鸟", U"雨", U"雪", U"书", U"花", U"茶", U"酒", U"火", U"钱",
-      U"哭", U"困", U"船", U"伞", U"鼓", U"床", U"狼", U"蛇", U"龟", U"虾", U"蟹", U"桃", U"梨", U"糖", U"鹿",
-      U"鹅", U"家", U"车", U"水"};
+      U"爱", U"猫", U"狗", U"熊", U"猪", U"鱼", U"鸟", U"雨", U"雪", U"书", U"花", U"茶",
+      U"酒", U"火", U"钱", U"哭", U"困", U"船", U"伞", U"鼓", U"床", U"狼", U"蛇", U"龟",
+      U"虾", U"蟹", U"桃", U"梨", U"糖", U"鹿", U"鹅", U"家", U"车", U"水"};
   return words;
 }
 
 // English words that carry no picture of their own in ordinary sentences.
 const std::unordered_set<std::string>& english_stop_words() {
   static const std::unordered_set<std::string> words = {
-      "a",    "an",   "the",   "and",  "or",   "but",   "if",    "of",   "to",    "in",    "on",    "at",
-      "by",   "for",  "from",  "with", "as",   "is",    "am",    "are",  "was",   "were",  "be",    "been",
-      "i",    "me",   "my",    "you",  "your", "we",    "our",   "us",   "he",    "him",   "his",   "she",
-      "her",  "it",   "its",   "they", "them", "their", "this",  "that", "these", "those", "so",    "do",
-      "does", "did",  "not",   "no",   "yes",  "up",    "down",  "out",  "off",   "over",  "just",  "very",
-      "too",  "can",  "will",  "have", "has",  "had",   "go",    "get",  "got",   "all",   "some",  "any",
-      "what", "when", "where", "who",  "how",  "why",   "there", "here", "then",  "than",  "like",  "let",
-      "lets", "let's", "now",  "right", "left", "open",  "mark",  "face", "hand",  "person", "man",  "woman",
-      "sign", "symbol", "button", "time", "one", "two",  "face",  "way",  "make",  "made",  "take",  "see"};
+      "a",    "an",     "the",    "and",   "or",   "but",   "if",    "of",   "to",    "in",     "on",   "at",
+      "by",   "for",    "from",   "with",  "as",   "is",    "am",    "are",  "was",   "were",   "be",   "been",
+      "i",    "me",     "my",     "you",   "your", "we",    "our",   "us",   "he",    "him",    "his",  "she",
+      "her",  "it",     "its",    "they",  "them", "their", "this",  "that", "these", "those",  "so",   "do",
+      "does", "did",    "not",    "no",    "yes",  "up",    "down",  "out",  "off",   "over",   "just", "very",
+      "too",  "can",    "will",   "have",  "has",  "had",   "go",    "get",  "got",   "all",    "some", "any",
+      "what", "when",   "where",  "who",   "how",  "why",   "there", "here", "then",  "than",   "like", "let",
+      "lets", "let's",  "now",    "right", "left", "open",  "mark",  "face", "hand",  "person", "man",  "woman",
+      "sign", "symbol", "button", "time",  "one",  "two",   "face",  "way",  "make",  "made",   "take", "see"};
   return words;
 }
 
@@ -163,7 +163,8 @@ class LexiconBuilder {
         add_chinese(chinese, *label, *label, true, index, composite, order);
         for (const Json& tag : item.value("tags", Json::array()))
           if (tag.is_string())
-            if (auto word = decode_utf8(tag.get<std::string>())) add_chinese(chinese, *word, *label, false, index, composite, order);
+            if (auto word = decode_utf8(tag.get<std::string>()))
+              add_chinese(chinese, *word, *label, false, index, composite, order);
       }
       if (auto found = english_by_hexcode.find(hexcode); found != english_by_hexcode.end()) {
         const Json& entry = *found->second;
@@ -171,7 +172,8 @@ class LexiconBuilder {
         if (auto key = english_key(label)) add_english(english, *key, label, true, index, composite, order);
         for (const Json& tag : entry.value("tags", Json::array()))
           if (tag.is_string())
-            if (auto key = english_key(tag.get<std::string>())) add_english(english, *key, label, false, index, composite, order);
+            if (auto key = english_key(tag.get<std::string>()))
+              add_english(english, *key, label, false, index, composite, order);
       }
     }
     if (lexicon.emoji_.empty()) return {std::nullopt, "emoji catalogue has no usable entries"};
@@ -239,7 +241,8 @@ class LexiconBuilder {
     return WordMeaning{best->emoji, best->is_label ? 2 : 1};
   }
 
-  static void apply_curated_picks(EmojiLexicon& lexicon, const std::unordered_map<std::string, uint32_t>& index_by_hexcode) {
+  static void apply_curated_picks(EmojiLexicon& lexicon,
+                                  const std::unordered_map<std::string, uint32_t>& index_by_hexcode) {
     for (const auto& [word, hexcode] : curated_picks()) {
       const auto index = index_by_hexcode.find(hexcode);
       if (index == index_by_hexcode.end()) continue;  // an older catalogue without this emoji

@@ -11,9 +11,9 @@ namespace glyphery::services {
 
 struct HttpRequest {
   std::string method;
-  std::string path;                                         // decoded, without the query
-  std::vector<std::pair<std::string, std::string>> query;   // decoded, in order
-  std::map<std::string, std::string> headers;               // names in lower case
+  std::string path;                                        // decoded, without the query
+  std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
+  std::map<std::string, std::string> headers;              // names in lower case
 
   std::optional<std::string> query_value(const std::string& name) const;  // the first one
   std::optional<std::string> header(const std::string& lower_name) const;

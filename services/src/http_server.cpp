@@ -21,7 +21,6 @@ constexpr size_t kConnectionMemory = 512 * 1024;
 constexpr unsigned kConnectionLimit = 64;
 constexpr unsigned kIdleTimeoutSeconds = 30;
 
-
 struct Pending {
   std::chrono::steady_clock::time_point started;
 };
@@ -87,14 +86,14 @@ struct HttpServer::Context {
     const enum MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
     MHD_destroy_response(response);
 
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                               pending->started);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - pending->started);
     // The query is left out of the log: it holds the user's text.
     if (context->log) {
       char timing[32];
       std::snprintf(timing, sizeof timing, "%.1fms", static_cast<double>(elapsed.count()) / 1000.0);
-      context->log(utc_timestamp() + " " + request.method + " " + request.path + " " +
-                   std::to_string(answer.status) + " " + std::to_string(answer.body.size()) + "B " + timing);
+      context->log(utc_timestamp() + " " + request.method + " " + request.path + " " + std::to_string(answer.status) +
+                   " " + std::to_string(answer.body.size()) + "B " + timing);
     }
     return queued;
   }
@@ -129,13 +128,11 @@ std::optional<std::string> HttpServer::start(const std::string& host, uint16_t p
     return "host must be a numeric IPv4 or IPv6 address: " + host;
   }
 
-  daemon_ = MHD_start_daemon(flags, port, nullptr, nullptr, &Context::on_request, context_.get(),
-                             MHD_OPTION_SOCK_ADDR, address,
-                             MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-                             MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit,
-                             MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
-                             MHD_OPTION_NOTIFY_COMPLETED, &Context::on_completed, nullptr,
-                             MHD_OPTION_END);
+  daemon_ =
+      MHD_start_daemon(flags, port, nullptr, nullptr, &Context::on_request, context_.get(), MHD_OPTION_SOCK_ADDR,
+                       address, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
+                       kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
+                       MHD_OPTION_NOTIFY_COMPLETED, &Context::on_completed, nullptr, MHD_OPTION_END);
   if (!daemon_) return "cannot listen on " + host + ":" + std::to_string(port) + " (in use or not permitted)";
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info ? info->port : port;

@@ -14,8 +14,8 @@ namespace glyphery::services {
 constexpr size_t kMaxTextCharacters = 10000;
 
 struct ServiceSettings {
-  std::string webhook_uuid;   // the one webhook identifier answered
-  std::string allow_origin;   // the interface's origin, the only one granted cross-origin reads
+  std::string webhook_uuid;  // the one webhook identifier answered
+  std::string allow_origin;  // the interface's origin, the only one granted cross-origin reads
 };
 
 bool is_uuid_text(const std::string& text);  // 8-4-4-4-12 hexadecimal digits

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "test_support.h"
 #include "core/text/utf8.h"
+#include "test_support.h"
 
 namespace glyphery::services {
 namespace {
@@ -46,19 +46,16 @@ TEST_P(CatalogueDecoration, AddsAFittingEmojiAndKeepsTheWords) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverydaySentences, CatalogueDecoration,
-    ::testing::Values(Example{"今天天气很好，我们去公园散步吧", "🏞️"},
-                      Example{"今天天气很好，我们去公园散步吧", "☀️"},
-                      Example{"下雨了，记得带伞", "☂️"},
-                      Example{"生日快乐！祝你天天开心", "🎂"},
-                      Example{"晚上一起喝咖啡吗？", "☕"},
-                      Example{"我的猫咪今天好可爱", "🐱"},
-                      Example{"I love coffee and pizza", "🍕"},
-                      Example{"Good morning, let's go for a walk in the park", "🌅"},
-                      Example{"The cats and dogs are sleeping", "🐈"},
-                      Example{"We ate ice cream at the beach", "🍨"},
-                      Example{"周末和朋友一起去看电影", "👫"}));
+INSTANTIATE_TEST_SUITE_P(EverydaySentences, CatalogueDecoration,
+                         ::testing::Values(Example{"今天天气很好，我们去公园散步吧", "🏞️"},
+                                           Example{"今天天气很好，我们去公园散步吧", "☀️"},
+                                           Example{"下雨了，记得带伞", "☂️"},
+                                           Example{"生日快乐！祝你天天开心", "🎂"}, Example{"晚上一起喝咖啡吗？", "☕"},
+                                           Example{"我的猫咪今天好可爱", "🐱"}, Example{"I love coffee and pizza", "🍕"},
+                                           Example{"Good morning, let's go for a walk in the park", "🌅"},
+                                           Example{"The cats and dogs are sleeping", "🐈"},
+                                           Example{"We ate ice cream at the beach", "🍨"},
+                                           Example{"周末和朋友一起去看电影", "👫"}));
 
 TEST(Decoration, PlacesTheEmojiRightAfterTheWordItFits) {
   const Decoration english = decorate("I love coffee and pizza", catalogue_lexicon());

@@ -107,12 +107,14 @@ class LoopbackServer : public ::testing::Test {
 
 TEST_F(LoopbackServer, WebhookDecoratesAFormEncodedText) {
   // Form encoding writes a space as "+", as the app's request does.
-  const Reply reply = request("GET", std::string("/webhook/") + kUuid + "?text=I+love+coffee+and+" + form_encode("pizza"));
+  const Reply reply =
+      request("GET", std::string("/webhook/") + kUuid + "?text=I+love+coffee+and+" + form_encode("pizza"));
   ASSERT_EQ(reply.status, 200);
   EXPECT_EQ(Json::parse(reply.body).at("output"), "I love ❤️ coffee and pizza 🍕");
   EXPECT_TRUE(reply.has_header(std::string("Access-Control-Allow-Origin: ") + kOrigin));
 
-  const Reply chinese = request("GET", std::string("/webhook/") + kUuid + "?text=" + form_encode("今天天气很好，我们去公园散步吧"));
+  const Reply chinese =
+      request("GET", std::string("/webhook/") + kUuid + "?text=" + form_encode("今天天气很好，我们去公园散步吧"));
   ASSERT_EQ(chinese.status, 200);
   const std::string output = Json::parse(chinese.body).at("output");
   EXPECT_NE(output.find("公园🏞️"), std::string::npos) << output;
@@ -139,8 +141,8 @@ TEST_F(LoopbackServer, ErrorsUnknownWebhookAndPreflight) {
   EXPECT_TRUE(preflight.has_header(std::string("Access-Control-Allow-Origin: ") + kOrigin));
   EXPECT_TRUE(preflight.has_header("Access-Control-Allow-Headers: Content-Type"));
 
-  const Reply foreign = request("GET", "/desktop/app/update?version=0.1.1&platform=windows",
-                                {"Origin: https://evil.example"});
+  const Reply foreign =
+      request("GET", "/desktop/app/update?version=0.1.1&platform=windows", {"Origin: https://evil.example"});
   EXPECT_EQ(foreign.status, 200);
   for (const std::string& h : foreign.headers) EXPECT_EQ(h.find("Access-Control-Allow-Origin"), std::string::npos);
 }

@@ -23,7 +23,8 @@ ReleaseCatalog test_releases() {
       "windows": {"version": "0.10.0", "releaseNotes": "win notes", "downloadUrl": "https://dl.example/win"},
       "linux": {"version": "0.2.0", "releaseNotes": "", "downloadUrl": "https://dl.example/linux"}
     }
-  })")).catalog.value();
+  })"))
+      .catalog.value();
 }
 
 const ServiceRouter& router() {
@@ -91,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"InvalidUtf8", kWebhookPath, {{"text", "pizza \xFF"}}, 400, "invalid_text"},
         BadRequest{"TooLongChinese", kWebhookPath, {{"text", repeated("字", 10001)}}, 413, "text_too_long"},
         BadRequest{"TooLongAscii", kWebhookPath, {{"text", repeated("a", 10001)}}, 413, "text_too_long"},
-        BadRequest{"UnknownUuid", "/webhook/00000000-0000-0000-0000-000000000000", {{"text", "hi"}}, 404,
-                   "unknown_webhook"},
+        BadRequest{
+            "UnknownUuid", "/webhook/00000000-0000-0000-0000-000000000000", {{"text", "hi"}}, 404, "unknown_webhook"},
         BadRequest{"ShortIdentifier", "/webhook/6f1c2b7e", {{"text", "hi"}}, 404, "unknown_webhook"},
         BadRequest{"ExtraSegment", kWebhookPath + "/x", {{"text", "hi"}}, 404, "unknown_webhook"},
         BadRequest{"UnknownPath", "/webhooks", {{"text", "hi"}}, 404, "not_found"}),
@@ -178,18 +179,17 @@ TEST_P(UpdateCheck, AnswersTheEnvelopeForThePlatform) {
   EXPECT_TRUE(data.at("releaseNotes").is_string());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UpdateCheck,
-    ::testing::Values(UpdateCase{"0.1.1", "windows", true, "0.10.0", "https://dl.example/win"},
-                      UpdateCase{"0.9.0", "windows", true, "0.10.0", "https://dl.example/win"},
-                      UpdateCase{"0.10.0", "windows", false, "0.10.0", "https://dl.example/win"},
-                      UpdateCase{"0.11.0", "windows", false, "0.10.0", "https://dl.example/win"},
-                      UpdateCase{"0.1.1", "Windows", true, "0.10.0", "https://dl.example/win"},
-                      UpdateCase{"0.1.1", "linux", true, "0.2.0", "https://dl.example/linux"},
-                      UpdateCase{"0.2.0", "linux", false, "0.2.0", "https://dl.example/linux"},
-                      // The app says "desktop" on Linux; unlisted platforms get the fallback.
-                      UpdateCase{"0.1.1", "desktop", true, "0.2.0", "https://dl.example/linux"},
-                      UpdateCase{"0.1.1", "", true, "0.2.0", "https://dl.example/linux"}));
+INSTANTIATE_TEST_SUITE_P(Table, UpdateCheck,
+                         ::testing::Values(UpdateCase{"0.1.1", "windows", true, "0.10.0", "https://dl.example/win"},
+                                           UpdateCase{"0.9.0", "windows", true, "0.10.0", "https://dl.example/win"},
+                                           UpdateCase{"0.10.0", "windows", false, "0.10.0", "https://dl.example/win"},
+                                           UpdateCase{"0.11.0", "windows", false, "0.10.0", "https://dl.example/win"},
+                                           UpdateCase{"0.1.1", "Windows", true, "0.10.0", "https://dl.example/win"},
+                                           UpdateCase{"0.1.1", "linux", true, "0.2.0", "https://dl.example/linux"},
+                                           UpdateCase{"0.2.0", "linux", false, "0.2.0", "https://dl.example/linux"},
+                                           // The app says "desktop" on Linux; unlisted platforms get the fallback.
+                                           UpdateCase{"0.1.1", "desktop", true, "0.2.0", "https://dl.example/linux"},
+                                           UpdateCase{"0.1.1", "", true, "0.2.0", "https://dl.example/linux"}));
 
 TEST(UpdateCheck, MissingOrMalformedVersionIsAnErrorEnvelope) {
   for (const auto& query : std::vector<std::vector<std::pair<std::string, std::string>>>{
@@ -210,8 +210,8 @@ TEST(UpdateCheck, MissingOrMalformedVersionIsAnErrorEnvelope) {
 }
 
 TEST(UpdateCheck, PlatformWithoutAnyReleaseIsAnErrorEnvelope) {
-  ReleaseCatalog only_windows = parse_releases(Json::parse(
-      R"({"platforms": {"windows": {"version": "0.1.1"}}})")).catalog.value();
+  ReleaseCatalog only_windows =
+      parse_releases(Json::parse(R"({"platforms": {"windows": {"version": "0.1.1"}}})")).catalog.value();
   const ServiceRouter strict({kUuid, kOrigin}, testing::fixture_lexicon(), only_windows);
   const Json body = body_of(strict.handle(get(kUpdatePath, {{"version", "0.1.1"}, {"platform", "desktop"}})));
   EXPECT_NE(body.at("code"), 0);
@@ -230,9 +230,9 @@ TEST(Releases, ShippedFileOffersTheCurrentVersionOnEveryPlatform) {
 }
 
 TEST(Releases, RejectsBrokenFiles) {
-  for (const char* text : {R"([])", R"({"platforms": {"windows": {}}})",
-                           R"({"platforms": {"windows": {"version": "one"}}})",
-                           R"({"platforms": {"windows": {"version": "0.1.1"}}, "fallbackPlatform": "linux"})"})
+  for (const char* text :
+       {R"([])", R"({"platforms": {"windows": {}}})", R"({"platforms": {"windows": {"version": "one"}}})",
+        R"({"platforms": {"windows": {"version": "0.1.1"}}, "fallbackPlatform": "linux"})"})
     EXPECT_FALSE(parse_releases(Json::parse(text)).catalog.has_value()) << text;
 }
 

@@ -15,8 +15,8 @@ TEST(Version, ParsesDottedNumbers) {
 }
 
 TEST(Version, RejectsMalformedText) {
-  for (const char* text : {"", "v", "abc", "1.", ".1", "1..2", "1.2.x", "1.2.3-beta", " 1.2", "1.2.3.4.5",
-                           "1234567890.0", "-1.0", "1,2"})
+  for (const char* text :
+       {"", "v", "abc", "1.", ".1", "1..2", "1.2.x", "1.2.3-beta", " 1.2", "1.2.3.4.5", "1234567890.0", "-1.0", "1,2"})
     EXPECT_FALSE(parse_version(text).has_value()) << text;
 }
 

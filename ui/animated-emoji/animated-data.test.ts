@@ -29,7 +29,14 @@ describe('validating the animated data', () => {
     const data = validateAnimatedData({
       empty: [],
       smileys_emotion: [
-        { unicode: '😀', hexcode: '1F600', codepoint: ' 1F600-FE0F ', label: '嘿嘿', tags: ['笑脸', '', 7, null], extra: 1 },
+        {
+          unicode: '😀',
+          hexcode: '1F600',
+          codepoint: ' 1F600-FE0F ',
+          label: '嘿嘿',
+          tags: ['笑脸', '', 7, null],
+          extra: 1,
+        },
         { codepoint: '   ' },
         'not a record',
         null,

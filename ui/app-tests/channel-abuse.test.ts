@@ -2,14 +2,34 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { AppSession, installFakeXdgOpen, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
+import {
+  AppSession,
+  installFakeXdgOpen,
+  makeProfile,
+  startXvfb,
+  waitFor,
+  type AppProfile,
+  type Display,
+} from './harness.mjs';
 
 // Hostile input on the host-command channel of the real window: every call must end in an error
 // value (never a hang, a crash or a success it should not get), and the app must go on working.
 
 const STORE_OPS = [
-  'store_load', 'store_get_store', 'store_set', 'store_get', 'store_has', 'store_delete', 'store_clear',
-  'store_reset', 'store_keys', 'store_values', 'store_entries', 'store_length', 'store_reload', 'store_save',
+  'store_load',
+  'store_get_store',
+  'store_set',
+  'store_get',
+  'store_has',
+  'store_delete',
+  'store_clear',
+  'store_reset',
+  'store_keys',
+  'store_values',
+  'store_entries',
+  'store_length',
+  'store_reload',
+  'store_save',
 ] as const;
 const KEYED_OPS = new Set(['store_set', 'store_get', 'store_has', 'store_delete']);
 const PATH_OPS = new Set(['store_load', 'store_get_store']);
@@ -39,7 +59,10 @@ describe('host channel under abuse', () => {
     );
 
   const clipboardText = () =>
-    execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
+    execFileSync('xclip', ['-o', '-selection', 'clipboard'], {
+      env: { ...process.env, DISPLAY: display.display },
+      encoding: 'utf8',
+    });
 
   beforeAll(async () => {
     display = await startXvfb();
@@ -57,87 +80,95 @@ describe('host channel under abuse', () => {
     await display?.stop();
   });
 
-  it('answers missing, mistyped, huge and nested arguments of every command with an error', { timeout: 300000 }, async () => {
-    const cases: Array<[string, string, RegExp]> = [
-      ['clipboard_write_text', '{}', /^text_must_be_a_string$/],
-      ['clipboard_write_text', '{ text: 7 }', /^text_must_be_a_string$/],
-      ['clipboard_write_text', '{ text: null }', /^text_must_be_a_string$/],
-      ['clipboard_write_text', '{ text: [big] }', /^text_must_be_a_string$/],
-      ['clipboard_write_text', '{ text: deep(60) }', /^text_must_be_a_string$/],
-      ['clipboard_write_text', '{ text: deep(5000) }', /^nesting_too_deep$/],
-      ['clipboard_write_text', '"text"', /^arguments_not_an_object$/],
-      ['clipboard_read_text', '[1, 2]', /^arguments_not_an_object$/],
-      ['clipboard_read_text', '{ x: deep(200) }', /^nesting_too_deep$/],
-      ['open_external_url', '{}', /^invalid args `url` for command `open_external_url`: .*missing/],
-      ['open_external_url', '{ url: 7 }', /^invalid args `url` for command `open_external_url`: .*number/],
-      ['open_external_url', '{ url: { href: "https://example.com/" } }', /^invalid args `url`.*object/],
-      ['open_external_url', '{ url: big }', /^invalid_url$/],
-      ['open_external_url', '{ url: "https://example.com/" + big }', /^Argument list too long$/],
-      ['open_external_url', '{ url: "javascript:alert(1)" }', /^invalid_url$/],
-      ['open_external_url', '{ url: "file:///etc/passwd" }', /^invalid_url$/],
-      ['open_external_url', '{ url: " https://example.com/" }', /^invalid_url$/],
-      ['open_external_url', '{ url: "https://example.com/\\u0000x" }', /^invalid_url$/],
-      ['open_external_url', '42', /^arguments_not_an_object$/],
-      ['download_https_file', '{}', /^invalid args `url` for command `download_https_file`/],
-      ['download_https_file', '{ url: "x" }', /^invalid args `filename` for command `download_https_file`/],
-      ['download_https_file', '{ url: 1, filename: "a.gif" }', /^invalid args `url`.*number/],
-      ['download_https_file', '{ url: "x", filename: false }', /^invalid args `filename`.*boolean/],
-      ['download_https_file', '{ url: big, filename: big }', /^invalid_url$/],
-      ['download_https_file', '{ url: "http://example.com/a.gif", filename: "a.gif" }', /^unsupported_url$/],
-      ['download_https_file', '{ url: "https://example.com/" + big, filename: "a.gif" }', /^(invalid_url|unsupported_url)$/],
-      ['download_https_file', '{ url: "file:///etc/passwd", filename: "a.gif" }', /^unsupported_url$/],
-      ['download_https_file', '{ url: deep(300), filename: "a.gif" }', /^nesting_too_deep$/],
-      ['store_load', '{}', /^missing_path$/],
-      ['store_load', '{ path: 7 }', /^invalid_path$/],
-      ['store_load', '{ path: deep(20) }', /^invalid_path$/],
-      ['store_load', '{ path: "" }', /^invalid_path$/],
-      ['store_load', '{ path: "/etc/passwd" }', /^invalid_path$/],
-      ['store_load', '{ path: "../../escape.json" }', /^invalid_path$/],
-      ['store_load', '{ path: "a/../../escape.json" }', /^invalid_path$/],
-      ['store_load', '{ path: "x\\u0000y.json" }', /^invalid_path$/],
-      ['store_get_store', '{ path: 7 }', /^invalid_path$/],
-      ['store_set', `{ rid: RID, key: "k" }`, /^missing_value$/],
-      ['store_set', `{ rid: RID, key: "k", value: undefined }`, /^missing_value$/],
-      ['store_set', `{ rid: RID, key: "k", value: deep(200) }`, /^nesting_too_deep$/],
-      ['store_set', `{ rid: big, key: "k", value: 1 }`, /^invalid_rid$/],
-      ['store_get', `{ rid: RID, key: 1, value: big }`, /^invalid_key$/],
-      ['store_keys', `{ rid: big }`, /^invalid_rid$/],
-    ];
-    // Every store operation on an opened store, by its rid and key.
-    for (const op of STORE_OPS) {
-      if (PATH_OPS.has(op)) continue;
-      const key = KEYED_OPS.has(op) ? ', key: "k", value: 1' : '';
-      cases.push(
-        [op, `{}`, /^missing_rid$/],
-        [op, `{ rid: null${key} }`, /^missing_rid$/],
-        [op, `{ rid: "RID"${key} }`, /^invalid_rid$/],
-        [op, `{ rid: 1.5${key} }`, /^invalid_rid$/],
-        [op, `{ rid: -1${key} }`, /^invalid_rid$/],
-        [op, `{ rid: 1e300${key} }`, /^invalid_rid$/],
-        [op, `{ rid: [RID]${key} }`, /^invalid_rid$/],
-        [op, `{ rid: 987654${key} }`, /^unknown_store$/],
-        [op, `"rid"`, /^arguments_not_an_object$/],
-        [op, `{ rid: RID, nested: deep(129) }`, /^nesting_too_deep$/],
-      );
-      if (KEYED_OPS.has(op)) {
+  it(
+    'answers missing, mistyped, huge and nested arguments of every command with an error',
+    { timeout: 300000 },
+    async () => {
+      const cases: Array<[string, string, RegExp]> = [
+        ['clipboard_write_text', '{}', /^text_must_be_a_string$/],
+        ['clipboard_write_text', '{ text: 7 }', /^text_must_be_a_string$/],
+        ['clipboard_write_text', '{ text: null }', /^text_must_be_a_string$/],
+        ['clipboard_write_text', '{ text: [big] }', /^text_must_be_a_string$/],
+        ['clipboard_write_text', '{ text: deep(60) }', /^text_must_be_a_string$/],
+        ['clipboard_write_text', '{ text: deep(5000) }', /^nesting_too_deep$/],
+        ['clipboard_write_text', '"text"', /^arguments_not_an_object$/],
+        ['clipboard_read_text', '[1, 2]', /^arguments_not_an_object$/],
+        ['clipboard_read_text', '{ x: deep(200) }', /^nesting_too_deep$/],
+        ['open_external_url', '{}', /^invalid args `url` for command `open_external_url`: .*missing/],
+        ['open_external_url', '{ url: 7 }', /^invalid args `url` for command `open_external_url`: .*number/],
+        ['open_external_url', '{ url: { href: "https://example.com/" } }', /^invalid args `url`.*object/],
+        ['open_external_url', '{ url: big }', /^invalid_url$/],
+        ['open_external_url', '{ url: "https://example.com/" + big }', /^Argument list too long$/],
+        ['open_external_url', '{ url: "javascript:alert(1)" }', /^invalid_url$/],
+        ['open_external_url', '{ url: "file:///etc/passwd" }', /^invalid_url$/],
+        ['open_external_url', '{ url: " https://example.com/" }', /^invalid_url$/],
+        ['open_external_url', '{ url: "https://example.com/\\u0000x" }', /^invalid_url$/],
+        ['open_external_url', '42', /^arguments_not_an_object$/],
+        ['download_https_file', '{}', /^invalid args `url` for command `download_https_file`/],
+        ['download_https_file', '{ url: "x" }', /^invalid args `filename` for command `download_https_file`/],
+        ['download_https_file', '{ url: 1, filename: "a.gif" }', /^invalid args `url`.*number/],
+        ['download_https_file', '{ url: "x", filename: false }', /^invalid args `filename`.*boolean/],
+        ['download_https_file', '{ url: big, filename: big }', /^invalid_url$/],
+        ['download_https_file', '{ url: "http://example.com/a.gif", filename: "a.gif" }', /^unsupported_url$/],
+        [
+          'download_https_file',
+          '{ url: "https://example.com/" + big, filename: "a.gif" }',
+          /^(invalid_url|unsupported_url)$/,
+        ],
+        ['download_https_file', '{ url: "file:///etc/passwd", filename: "a.gif" }', /^unsupported_url$/],
+        ['download_https_file', '{ url: deep(300), filename: "a.gif" }', /^nesting_too_deep$/],
+        ['store_load', '{}', /^missing_path$/],
+        ['store_load', '{ path: 7 }', /^invalid_path$/],
+        ['store_load', '{ path: deep(20) }', /^invalid_path$/],
+        ['store_load', '{ path: "" }', /^invalid_path$/],
+        ['store_load', '{ path: "/etc/passwd" }', /^invalid_path$/],
+        ['store_load', '{ path: "../../escape.json" }', /^invalid_path$/],
+        ['store_load', '{ path: "a/../../escape.json" }', /^invalid_path$/],
+        ['store_load', '{ path: "x\\u0000y.json" }', /^invalid_path$/],
+        ['store_get_store', '{ path: 7 }', /^invalid_path$/],
+        ['store_set', `{ rid: RID, key: "k" }`, /^missing_value$/],
+        ['store_set', `{ rid: RID, key: "k", value: undefined }`, /^missing_value$/],
+        ['store_set', `{ rid: RID, key: "k", value: deep(200) }`, /^nesting_too_deep$/],
+        ['store_set', `{ rid: big, key: "k", value: 1 }`, /^invalid_rid$/],
+        ['store_get', `{ rid: RID, key: 1, value: big }`, /^invalid_key$/],
+        ['store_keys', `{ rid: big }`, /^invalid_rid$/],
+      ];
+      // Every store operation on an opened store, by its rid and key.
+      for (const op of STORE_OPS) {
+        if (PATH_OPS.has(op)) continue;
+        const key = KEYED_OPS.has(op) ? ', key: "k", value: 1' : '';
         cases.push(
-          [op, `{ rid: RID, value: 1 }`, /^missing_key$/],
-          [op, `{ rid: RID, key: 7, value: 1 }`, /^invalid_key$/],
-          [op, `{ rid: RID, key: { a: 1 }, value: 1 }`, /^invalid_key$/],
-          [op, `{ rid: RID, key: deep(100), value: 1 }`, /^invalid_key$/],
+          [op, `{}`, /^missing_rid$/],
+          [op, `{ rid: null${key} }`, /^missing_rid$/],
+          [op, `{ rid: "RID"${key} }`, /^invalid_rid$/],
+          [op, `{ rid: 1.5${key} }`, /^invalid_rid$/],
+          [op, `{ rid: -1${key} }`, /^invalid_rid$/],
+          [op, `{ rid: 1e300${key} }`, /^invalid_rid$/],
+          [op, `{ rid: [RID]${key} }`, /^invalid_rid$/],
+          [op, `{ rid: 987654${key} }`, /^unknown_store$/],
+          [op, `"rid"`, /^arguments_not_an_object$/],
+          [op, `{ rid: RID, nested: deep(129) }`, /^nesting_too_deep$/],
         );
+        if (KEYED_OPS.has(op)) {
+          cases.push(
+            [op, `{ rid: RID, value: 1 }`, /^missing_key$/],
+            [op, `{ rid: RID, key: 7, value: 1 }`, /^invalid_key$/],
+            [op, `{ rid: RID, key: { a: 1 }, value: 1 }`, /^invalid_key$/],
+            [op, `{ rid: RID, key: deep(100), value: 1 }`, /^invalid_key$/],
+          );
+        }
       }
-    }
-    const failures: string[] = [];
-    for (const [name, argsExpr, error] of cases) {
-      const result = await call(name, argsExpr.replaceAll('RID', String(rid)));
-      if (result.ok || !error.test(result.value)) failures.push(`${name} ${argsExpr} -> ${JSON.stringify(result)}`);
-    }
-    expect(failures).toEqual([]);
-    // None of the bad addresses reached the default browser, and the store was left unchanged.
-    expect(existsSync(xdgLog)).toBe(false);
-    expect((await call('store_keys', `{ rid: ${rid} }`)).value).toBe('[]');
-  });
+      const failures: string[] = [];
+      for (const [name, argsExpr, error] of cases) {
+        const result = await call(name, argsExpr.replaceAll('RID', String(rid)));
+        if (result.ok || !error.test(result.value)) failures.push(`${name} ${argsExpr} -> ${JSON.stringify(result)}`);
+      }
+      expect(failures).toEqual([]);
+      // None of the bad addresses reached the default browser, and the store was left unchanged.
+      expect(existsSync(xdgLog)).toBe(false);
+      expect((await call('store_keys', `{ rid: ${rid} }`)).value).toBe('[]');
+    },
+  );
 
   it('rejects unknown names, names outside the grant and names that are not text', { timeout: 120000 }, async () => {
     const names: Array<[string, RegExp]> = [
@@ -169,31 +200,35 @@ describe('host channel under abuse', () => {
     }
   });
 
-  it('keeps a 10 MB value intact and refuses deep nesting before it reaches the store file', { timeout: 120000 }, async () => {
-    expect(await call('store_set', `{ rid: ${rid}, key: "big", value: big }`)).toMatchObject({ ok: true });
-    expect(await call('store_set', `{ rid: ${rid}, key: big, value: deep(100) }`)).toMatchObject({ ok: true });
-    expect(await call('store_set', `{ rid: ${rid}, key: "deep", value: deep(20000) }`)).toMatchObject({
-      ok: false,
-      value: 'nesting_too_deep',
-    });
-    const got = await app.executeAsync(
-      `const [value, exists] = await window.glyphery.invoke('store_get', { rid: args[0], key: 'big' });
+  it(
+    'keeps a 10 MB value intact and refuses deep nesting before it reaches the store file',
+    { timeout: 120000 },
+    async () => {
+      expect(await call('store_set', `{ rid: ${rid}, key: "big", value: big }`)).toMatchObject({ ok: true });
+      expect(await call('store_set', `{ rid: ${rid}, key: big, value: deep(100) }`)).toMatchObject({ ok: true });
+      expect(await call('store_set', `{ rid: ${rid}, key: "deep", value: deep(20000) }`)).toMatchObject({
+        ok: false,
+        value: 'nesting_too_deep',
+      });
+      const got = await app.executeAsync(
+        `const [value, exists] = await window.glyphery.invoke('store_get', { rid: args[0], key: 'big' });
        return { exists, length: value.length, plain: /^a+$/.test(value) };`,
-      [rid],
-    );
-    expect(got).toEqual({ exists: true, length: 10 * 1024 * 1024, plain: true });
-    expect(await call('store_save', `{ rid: ${rid} }`)).toMatchObject({ ok: true });
+        [rid],
+      );
+      expect(got).toEqual({ exists: true, length: 10 * 1024 * 1024, plain: true });
+      expect(await call('store_save', `{ rid: ${rid} }`)).toMatchObject({ ok: true });
 
-    const file = join(profile.dataHome, 'com.quorvel.glyphery', 'abuse.json');
-    // Two 10 MB strings plus indentation of at most 100 levels: no blow-up with the depth.
-    expect(statSync(file).size).toBeLessThan(21 * 1024 * 1024);
-    const stored = JSON.parse(readFileSync(file, 'utf8'));
-    expect(Object.keys(stored).map((k) => k.length)).toEqual([3, 10 * 1024 * 1024]);
-    expect(stored.big).toHaveLength(10 * 1024 * 1024);
+      const file = join(profile.dataHome, 'com.quorvel.glyphery', 'abuse.json');
+      // Two 10 MB strings plus indentation of at most 100 levels: no blow-up with the depth.
+      expect(statSync(file).size).toBeLessThan(21 * 1024 * 1024);
+      const stored = JSON.parse(readFileSync(file, 'utf8'));
+      expect(Object.keys(stored).map((k) => k.length)).toEqual([3, 10 * 1024 * 1024]);
+      expect(stored.big).toHaveLength(10 * 1024 * 1024);
 
-    expect(await call('store_clear', `{ rid: ${rid} }`)).toMatchObject({ ok: true });
-    expect(await call('store_length', `{ rid: ${rid} }`)).toMatchObject({ ok: true, value: '0' });
-  });
+      expect(await call('store_clear', `{ rid: ${rid} }`)).toMatchObject({ ok: true });
+      expect(await call('store_length', `{ rid: ${rid} }`)).toMatchObject({ ok: true, value: '0' });
+    },
+  );
 
   it('refuses raw channel messages that do not come from the injected invoke of the top frame', async () => {
     await app.invoke('clipboard_write_text', { text: 'before the forged calls' });
@@ -212,7 +247,13 @@ describe('host channel under abuse', () => {
        ];`,
       [forged(''), forged('0123456789abcdef0123456789abcdef')],
     );
-    expect(topFrame).toEqual(['not_interface_origin', 'not_interface_origin', 'malformed_message', 'malformed_message', 'malformed_message']);
+    expect(topFrame).toEqual([
+      'not_interface_origin',
+      'not_interface_origin',
+      'malformed_message',
+      'malformed_message',
+      'malformed_message',
+    ]);
 
     // Frames: the injected entry point lives in the top frame only, and messages carry the per-run token.
     const frames = await app.executeAsync(

@@ -2,7 +2,16 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { AppSession, installFakeXdgOpen, makeProfile, readStore, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
+import {
+  AppSession,
+  installFakeXdgOpen,
+  makeProfile,
+  readStore,
+  startXvfb,
+  waitFor,
+  type AppProfile,
+  type Display,
+} from './harness.mjs';
 import { startReferenceServices, startTlsImageHost, type Running, type TlsHost } from './servers';
 
 const GIF = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
@@ -72,13 +81,17 @@ describe('features of the real window', () => {
       // Skin tones: 👋 has five; the second copies 👋🏼 and leads the recent list.
       await selectCell(app, '👋');
       const skins = await waitFor(async () => {
-        const list = await app.execute(`return [...document.querySelectorAll('.skin-list button')].map((b) => b.textContent)`);
+        const list = await app.execute(
+          `return [...document.querySelectorAll('.skin-list button')].map((b) => b.textContent)`,
+        );
         return list.length ? list : undefined;
       });
       expect(skins).toEqual(['👋🏻', '👋🏼', '👋🏽', '👋🏾', '👋🏿']);
       await app.execute(`document.querySelectorAll('.skin-list button')[1].click()`);
       const env = { ...process.env, DISPLAY: display.display };
-      await waitFor(async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '👋🏼');
+      await waitFor(
+        async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '👋🏼',
+      );
 
       // The heart adds a favourite.
       await app.click('.detail-icon-button[aria-label="收藏"]');
@@ -102,7 +115,10 @@ describe('features of the real window', () => {
         ['今天天气很好，我们去公园散步吧'],
       );
       await clickText(app, '.optimizer-actions button', '优化');
-      const output = await waitFor(async () => app.execute(`return document.querySelector('.optimizer-result-body')?.value`), 10000);
+      const output = await waitFor(
+        async () => app.execute(`return document.querySelector('.optimizer-result-body')?.value`),
+        10000,
+      );
       expect(output).toContain('今天天气');
       expect(output).not.toBe('今天天气很好，我们去公园散步吧');
       expect(await app.execute(`return document.querySelectorAll('.optimizer-history-item').length`)).toBe(1);
@@ -144,15 +160,24 @@ describe('features of the real window', () => {
 
       await clickText(app, '.settings-actions button', '检查更新');
       const status = await waitFor(async () => {
-        const rows = await app.execute(`return [...document.querySelectorAll('.settings-info-list div')].map((d) => d.textContent)`);
+        const rows = await app.execute(
+          `return [...document.querySelectorAll('.settings-info-list div')].map((d) => d.textContent)`,
+        );
         return rows.find((r: string) => r.startsWith('更新状态') && !r.includes('正在')) ?? undefined;
       }, 10000);
       expect(status).toBe('更新状态发现新版本 0.2.0');
       await clickText(app, '.settings-actions button', '立即更新');
-      await waitFor(async () => existsSync(xdgLog) && readFileSync(xdgLog, 'utf8') === `${JSON.stringify([DOWNLOAD_URL])}\n`);
+      await waitFor(
+        async () => existsSync(xdgLog) && readFileSync(xdgLog, 'utf8') === `${JSON.stringify([DOWNLOAD_URL])}\n`,
+      );
 
       await clickText(app, '.settings-titlebar button', '返回');
-      await waitFor(async () => (await app.execute(`return getComputedStyle(document.querySelector('.emoji-cell .emoji-symbol')).fontSize`)) === '40px');
+      await waitFor(
+        async () =>
+          (await app.execute(
+            `return getComputedStyle(document.querySelector('.emoji-cell .emoji-symbol')).fontSize`,
+          )) === '40px',
+      );
       expect(await app.execute(`return !!document.querySelector('.recent-tab')`)).toBe(false);
     } finally {
       await app.close();

@@ -52,7 +52,9 @@ export async function waitFor(probe, timeoutMs = 20000, stepMs = 50) {
 export async function startXvfb(width = 1600, height = 1000) {
   for (let n = 90 + Math.floor(Math.random() * 300); ; n++) {
     if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], { stdio: 'ignore' });
+    const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+      stdio: 'ignore',
+    });
     try {
       await waitFor(async () => existsSync(`/tmp/.X11-unix/X${n}`), 5000);
     } catch (error) {
@@ -112,7 +114,10 @@ export function readStore(profile) {
 export function installFakeXdgOpen(profile) {
   const log = join(profile.home, 'xdg-open.log');
   const script = join(profile.binDir, 'xdg-open');
-  writeFileSync(script, `#!/usr/bin/env node\nrequire('fs').appendFileSync(${JSON.stringify(log)}, JSON.stringify(process.argv.slice(2)) + '\\n');\n`);
+  writeFileSync(
+    script,
+    `#!/usr/bin/env node\nrequire('fs').appendFileSync(${JSON.stringify(log)}, JSON.stringify(process.argv.slice(2)) + '\\n');\n`,
+  );
   chmodSync(script, 0o755);
   return log;
 }

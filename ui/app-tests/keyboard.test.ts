@@ -23,7 +23,9 @@ describe('keyboard in the real window', () => {
     app = await AppSession.start(display, makeProfile());
     await app.categoriesShown();
     // No window manager runs under Xvfb: give the window the keyboard focus directly.
-    const window = await waitFor(async () => xdotool('search', '--onlyvisible', '--name', 'Glyphery').trim().split('\n')[0]);
+    const window = await waitFor(
+      async () => xdotool('search', '--onlyvisible', '--name', 'Glyphery').trim().split('\n')[0],
+    );
     xdotool('windowfocus', '--sync', window);
     await waitFor(() => app.execute('return document.hasFocus()'));
   });
@@ -38,7 +40,9 @@ describe('keyboard in the real window', () => {
     await waitFor(async () => (await activeElement()).tag === 'input');
     xdotool('type', '--delay', '80', '笑');
     const results: string[] = await waitFor(async () => {
-      const cells = await app.execute(`return [...document.querySelectorAll('.emoji-list-simple .emoji-cell')].map((c) => c.textContent)`);
+      const cells = await app.execute(
+        `return [...document.querySelectorAll('.emoji-list-simple .emoji-cell')].map((c) => c.textContent)`,
+      );
       return cells.length > 3 ? cells : undefined;
     });
     expect(await app.execute(`return document.querySelector('.search-box input').value`)).toBe('笑');
@@ -53,7 +57,12 @@ describe('keyboard in the real window', () => {
     expect(third).toMatchObject({ flat: true, text: results[2] });
 
     press('Return');
-    await waitFor(async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === results[2], 5000);
-    expect(await waitFor(() => app.execute(`return document.querySelector('.toast')?.textContent`))).toBe(`已复制 ${results[2]}`);
+    await waitFor(
+      async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === results[2],
+      5000,
+    );
+    expect(await waitFor(() => app.execute(`return document.querySelector('.toast')?.textContent`))).toBe(
+      `已复制 ${results[2]}`,
+    );
   });
 });

@@ -36,7 +36,9 @@ describe('main view in the real window', () => {
       }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
     await app.click('.emoji-cell');
     const env = { ...process.env, DISPLAY: display.display };
-    await waitFor(async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '😀');
+    await waitFor(
+      async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '😀',
+    );
     // The toast shows the copy and goes away by itself; its 1600 ms life is tested with fake timers,
     // here only that it clears at all (a loaded machine delays both ends).
     await waitFor(async () => {

@@ -14,7 +14,13 @@ describe('navigation lock of the real window', () => {
   let xdgLog: string;
 
   const recorded = (): string[][] =>
-    existsSync(xdgLog) ? readFileSync(xdgLog, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line)) : [];
+    existsSync(xdgLog)
+      ? readFileSync(xdgLog, 'utf8')
+          .trim()
+          .split('\n')
+          .filter(Boolean)
+          .map((line) => JSON.parse(line))
+      : [];
 
   /**
    * A real pointer click through the X server, so the page sees a user gesture (popups from
@@ -27,9 +33,13 @@ describe('navigation lock of the real window', () => {
     );
     const rect = await app.windowRect();
     const [x, y] = [Math.round(rect.x + box[0]), Math.round(rect.y + box[1])];
-    execFileSync('xdotool', ['mousemove', `${x}`, `${y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'], {
-      env: { ...process.env, DISPLAY: display.display },
-    });
+    execFileSync(
+      'xdotool',
+      ['mousemove', `${x}`, `${y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'],
+      {
+        env: { ...process.env, DISPLAY: display.display },
+      },
+    );
   };
 
   /** Puts a fixed, clickable element (built by `html`) on top of the interface. */
@@ -47,7 +57,9 @@ describe('navigation lock of the real window', () => {
     );
 
   const page = () =>
-    app.execute(`return { href: location.href, marker: window.navMarker ?? null, invoke: typeof window.glyphery?.invoke }`);
+    app.execute(
+      `return { href: location.href, marker: window.navMarker ?? null, invoke: typeof window.glyphery?.invoke }`,
+    );
 
   beforeAll(async () => {
     display = await startXvfb();
@@ -55,7 +67,9 @@ describe('navigation lock of the real window', () => {
     xdgLog = installFakeXdgOpen(profile);
     app = await AppSession.start(display, profile);
     await app.categoriesShown();
-    expect(() => execFileSync('xdotool', ['getmouselocation'], { env: { ...process.env, DISPLAY: display.display } })).not.toThrow();
+    expect(() =>
+      execFileSync('xdotool', ['getmouselocation'], { env: { ...process.env, DISPLAY: display.display } }),
+    ).not.toThrow();
   });
 
   afterAll(async () => {
@@ -115,9 +129,18 @@ describe('navigation lock of the real window', () => {
       ['a', `<a href="https://example.com/blank-link?q=1&amp;r=%E2%9C%93" target="_blank">https link</a>`],
       ['a', `<a href="http://example.org/plain" target="_blank" rel="noopener">http link</a>`],
       ['a', `<a href="https://example.com/named" target="somewhere">named target</a>`],
-      ['button', `<button onclick="window.probeOpened = String(window.open('https://example.com/open?a=1&b=2 x'))">open</button>`],
-      ['button', `<button onclick="window.probeOpened = String(window.open('http://example.net/popup', 'pop', 'width=300'))">popup</button>`],
-      ['button', `<form action="https://example.com/form-blank" target="_blank"><input name="q" value="笑"><button>send</button></form>`],
+      [
+        'button',
+        `<button onclick="window.probeOpened = String(window.open('https://example.com/open?a=1&b=2 x'))">open</button>`,
+      ],
+      [
+        'button',
+        `<button onclick="window.probeOpened = String(window.open('http://example.net/popup', 'pop', 'width=300'))">popup</button>`,
+      ],
+      [
+        'button',
+        `<form action="https://example.com/form-blank" target="_blank"><input name="q" value="笑"><button>send</button></form>`,
+      ],
       // Not web addresses: refused without reaching the browser.
       ['a', `<a href="mailto:someone@example.com" target="_blank">mail</a>`],
       ['a', `<a href="file:///etc/passwd" target="_blank">file</a>`],

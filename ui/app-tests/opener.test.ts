@@ -60,9 +60,25 @@ describe('an address opener that takes its time', () => {
       `const r = document.getElementById('probe-link').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]`,
     );
     const rect = await app.windowRect();
-    execFileSync('xdotool', ['mousemove', `${Math.round(rect.x + box[0])}`, `${Math.round(rect.y + box[1])}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'], {
-      env: { ...process.env, DISPLAY: display.display },
-    });
+    execFileSync(
+      'xdotool',
+      [
+        'mousemove',
+        `${Math.round(rect.x + box[0])}`,
+        `${Math.round(rect.y + box[1])}`,
+        'sleep',
+        '0.2',
+        'mousedown',
+        '1',
+        'sleep',
+        '0.1',
+        'mouseup',
+        '1',
+      ],
+      {
+        env: { ...process.env, DISPLAY: display.display },
+      },
+    );
     await waitFor(async () => lines().includes('start https://example.com/new-window'), 10000);
     expect(await app.invoke('clipboard_write_text', { text: 'still here' })).toEqual({ ok: true, value: null });
     // The opener is still running: the window did not wait for it.

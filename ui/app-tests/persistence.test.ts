@@ -23,9 +23,15 @@ describe('what the user builds up survives a restart', () => {
 
   it('keeps three copied emoji newest first in glyphery-store.json and lists them after a restart', async () => {
     let app = await open();
-    for (const [index, emoji] of [[0, '😀'], [1, '😃'], [2, '😄']] as const) {
+    for (const [index, emoji] of [
+      [0, '😀'],
+      [1, '😃'],
+      [2, '😄'],
+    ] as const) {
       await app.execute(`document.querySelectorAll('.emoji-cell')[arguments[0]].click()`, [index]);
-      await waitFor(() => app.execute(`return document.querySelector('.toast')?.textContent === arguments[0]`, [`已复制 ${emoji}`]));
+      await waitFor(() =>
+        app.execute(`return document.querySelector('.toast')?.textContent === arguments[0]`, [`已复制 ${emoji}`]),
+      );
     }
     // The recent list is written once its debounce has passed.
     await waitFor(async () => readStore(profile)?.recentEmojis?.length === 3, 15000);
@@ -39,7 +45,9 @@ describe('what the user builds up survives a restart', () => {
     try {
       await app.click('.recent-tab');
       const recent = await waitFor(async () => {
-        const cells = await app.execute(`return [...document.querySelectorAll('.emoji-cell')].map((c) => c.textContent)`);
+        const cells = await app.execute(
+          `return [...document.querySelectorAll('.emoji-cell')].map((c) => c.textContent)`,
+        );
         return cells.length === 3 ? cells : undefined;
       });
       expect(recent).toEqual(['😄', '😃', '😀']);

@@ -37,6 +37,8 @@ describe('category rail in the real window', () => {
       100,
     );
     expect(settled.elapsed).toBeGreaterThan(700);
-    expect(await app.execute(`return document.querySelector('.category-rail button.active')?.textContent`)).toBe('🏳️旗帜');
+    expect(await app.execute(`return document.querySelector('.category-rail button.active')?.textContent`)).toBe(
+      '🏳️旗帜',
+    );
   });
 });

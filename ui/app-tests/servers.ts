@@ -7,7 +7,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { repoRoot, waitFor } from './harness.mjs';
 
-const endpoints = JSON.parse(readFileSync(join(repoRoot, 'config', 'endpoints.json'), 'utf8')) as Record<string, string>;
+const endpoints = JSON.parse(readFileSync(join(repoRoot, 'config', 'endpoints.json'), 'utf8')) as Record<
+  string,
+  string
+>;
 
 export interface Running {
   stop(): Promise<void>;
@@ -33,10 +36,14 @@ export async function startReferenceServices(releases?: unknown): Promise<Runnin
   const proc = spawn(join(repoRoot, 'build', 'glyphery-services'), args, { stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
   proc.stderr!.on('data', (chunk) => (log += chunk));
-  await waitFor(async () => {
-    if (proc.exitCode !== null) throw new Error(`glyphery-services exited: ${log}`);
-    return (await fetch(`${endpoints.updateServiceBaseUrl}/desktop/app/update?version=0.1.1&platform=desktop`)).ok;
-  }, 15000, 100);
+  await waitFor(
+    async () => {
+      if (proc.exitCode !== null) throw new Error(`glyphery-services exited: ${log}`);
+      return (await fetch(`${endpoints.updateServiceBaseUrl}/desktop/app/update?version=0.1.1&platform=desktop`)).ok;
+    },
+    15000,
+    100,
+  );
   return { stop: () => stop(proc) };
 }
 
@@ -50,10 +57,40 @@ export interface TlsHost extends Running {
 export async function startTlsImageHost(routes: Record<string, Buffer>): Promise<TlsHost> {
   const dir = mkdtempSync(join(tmpdir(), 'glyphery-tls-'));
   const run = (...args: string[]) => execFileSync('openssl', args, { cwd: dir, stdio: 'ignore' });
-  run('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'ca.key', '-out', 'ca.pem', '-days', '2', '-subj', '/CN=Glyphery Test CA');
+  run(
+    'req',
+    '-x509',
+    '-newkey',
+    'rsa:2048',
+    '-nodes',
+    '-keyout',
+    'ca.key',
+    '-out',
+    'ca.pem',
+    '-days',
+    '2',
+    '-subj',
+    '/CN=Glyphery Test CA',
+  );
   run('req', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'host.key', '-out', 'host.csr', '-subj', '/CN=127.0.0.1');
   writeFileSync(join(dir, 'ext.cnf'), 'subjectAltName=IP:127.0.0.1,DNS:localhost\n');
-  run('x509', '-req', '-in', 'host.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial', '-out', 'host.pem', '-days', '2', '-extfile', 'ext.cnf');
+  run(
+    'x509',
+    '-req',
+    '-in',
+    'host.csr',
+    '-CA',
+    'ca.pem',
+    '-CAkey',
+    'ca.key',
+    '-CAcreateserial',
+    '-out',
+    'host.pem',
+    '-days',
+    '2',
+    '-extfile',
+    'ext.cnf',
+  );
 
   const requests: string[] = [];
   const server: Server = createServer(

@@ -40,7 +40,11 @@ describe('the real window', () => {
     expect(await app.invoke('clipboard_write_text', { text: '复制 😀 ok' })).toEqual({ ok: true, value: null });
     expect(execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' })).toBe('复制 😀 ok');
 
-    const xclip = execFileSync('sh', ['-c', 'printf "来自 xclip 🎉" | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], { env });
+    const xclip = execFileSync(
+      'sh',
+      ['-c', 'printf "来自 xclip 🎉" | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'],
+      { env },
+    );
     expect(xclip).toBeDefined();
     expect(await app.invoke('clipboard_read_text', {})).toEqual({ ok: true, value: '来自 xclip 🎉' });
   });
@@ -50,7 +54,10 @@ describe('the real window', () => {
     const read = () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' });
     expect(await app.invoke('clipboard_write_text', { text: '整段 text' })).toEqual({ ok: true, value: null });
     expect(read()).toBe('整段 text');
-    expect(await app.invoke('clipboard_write_text', { text: 'a\u0000b' })).toEqual({ ok: false, value: 'text_contains_nul' });
+    expect(await app.invoke('clipboard_write_text', { text: 'a\u0000b' })).toEqual({
+      ok: false,
+      value: 'text_contains_nul',
+    });
     expect(read()).toBe('整段 text');
   });
 

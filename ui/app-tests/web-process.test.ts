@@ -1,7 +1,16 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-import { AppSession, appExit, appPid, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
+import {
+  AppSession,
+  appExit,
+  appPid,
+  makeProfile,
+  startXvfb,
+  waitFor,
+  type AppProfile,
+  type Display,
+} from './harness.mjs';
 
 // The web process dies (a crash, the OOM killer): the window loads the interface again and the
 // host's store is untouched.
@@ -73,7 +82,9 @@ describe('when the web process dies', () => {
       return found.length ? found : undefined;
     });
     const env = { ...process.env, DISPLAY: display.display };
-    execFileSync('sh', ['-c', 'printf before | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], { env });
+    execFileSync('sh', ['-c', 'printf before | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], {
+      env,
+    });
     for (const victim of victims) process.kill(victim, 'SIGKILL');
 
     // A new web process serves the interface again: a real click on 😀 copies it.
@@ -81,21 +92,38 @@ describe('when the web process dies', () => {
     const clipboard = () => {
       try {
         // An empty clipboard (while the page reloads) is an error for xclip; keep its words off the log.
-        return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8', timeout: 2000, stdio: ['ignore', 'pipe', 'ignore'] });
+        return execFileSync('xclip', ['-o', '-selection', 'clipboard'], {
+          env,
+          encoding: 'utf8',
+          timeout: 2000,
+          stdio: ['ignore', 'pipe', 'ignore'],
+        });
       } catch {
         return '';
       }
     };
-    await waitFor(async () => {
-      execFileSync('xdotool', ['mousemove', `${x}`, `${y}`, 'sleep', '0.1', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'], { env });
-      await new Promise((r) => setTimeout(r, 500));
-      return clipboard() === '😀';
-    }, 40000, 500);
+    await waitFor(
+      async () => {
+        execFileSync(
+          'xdotool',
+          ['mousemove', `${x}`, `${y}`, 'sleep', '0.1', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'],
+          { env },
+        );
+        await new Promise((r) => setTimeout(r, 500));
+        return clipboard() === '😀';
+      },
+      40000,
+      500,
+    );
     expect(appExit(profile)).toBeUndefined();
 
     // The interface's storage works again: the copy reaches the recent list in the store, and
     // the favourites kept there are untouched.
-    await waitFor(async () => JSON.parse(readFileSync(profile.storeFile, 'utf8')).recentEmojis?.[0] === '1F600', 10000, 200);
+    await waitFor(
+      async () => JSON.parse(readFileSync(profile.storeFile, 'utf8')).recentEmojis?.[0] === '1F600',
+      10000,
+      200,
+    );
     expect(JSON.parse(readFileSync(profile.storeFile, 'utf8')).favorites).toEqual(['1F44B', '2764-FE0F']);
     expect(readFileSync(`${profile.home}/app.log`, 'utf8')).toMatch(/web process .*reloading the interface/);
   }, 120000);

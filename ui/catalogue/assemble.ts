@@ -63,7 +63,11 @@ export function pinyinQueryOf(query: string): string | null {
  * The plain search's results, in their order, then the records found only by pinyin in catalogue
  * order: full-pinyin matches before initials-only ones. `pinyin` covers `records` by position.
  */
-export function searchRecordsWithPinyin(records: readonly EmojiRecord[], pinyin: PinyinIndex, query: string): EmojiRecord[] {
+export function searchRecordsWithPinyin(
+  records: readonly EmojiRecord[],
+  pinyin: PinyinIndex,
+  query: string,
+): EmojiRecord[] {
   const key = pinyinQueryOf(query);
   if (key === null || pinyin.size !== records.length) return searchRecords(records, query);
   // A pinyin query is never empty, so the plain matcher exists.
@@ -118,7 +122,10 @@ export interface CatalogueByGroup extends Catalogue {
  * `listByGroup`, and whatever needs every record (the record list, search, the hexcode index)
  * makes the rest first, so every answer is the one the whole catalogue gives.
  */
-export function assembleCatalogueByGroup(sources: readonly GroupSource[], pinyin: PinyinIndex = NO_PINYIN): CatalogueByGroup {
+export function assembleCatalogueByGroup(
+  sources: readonly GroupSource[],
+  pinyin: PinyinIndex = NO_PINYIN,
+): CatalogueByGroup {
   const made: (EmojiRecord[] | undefined)[] = sources.map(() => undefined);
   const groupRecords = (i: number) => (made[i] ??= sources[i]!.decode());
   const positionOf = new Map(sources.map((source, i) => [source.group, i]));

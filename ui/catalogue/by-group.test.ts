@@ -86,7 +86,9 @@ describe('catalogue made one category at a time', () => {
 describe('prepared table encoding', () => {
   it('refuses a text that holds one of its separators', () => {
     for (const labelEn of ['tab\there', 'record\u001eend', 'skin\u001flabel']) {
-      expect(() => encodePreparedTable([fixtureRecord('😀', '1F600', 0, '', labelEn)], ['light'], '')).toThrow(/separator/);
+      expect(() => encodePreparedTable([fixtureRecord('😀', '1F600', 0, '', labelEn)], ['light'], '')).toThrow(
+        /separator/,
+      );
     }
   });
 
@@ -95,7 +97,10 @@ describe('prepared table encoding', () => {
       [0, 1, 3, 4, 5, 6, 7, 8, 9].map((group, i) => [group, CATEGORY_COUNTS[i]]),
     );
     // Only the category made at start carries its search texts ready-made.
-    expect(PREPARED_TABLE.groups.map((prepared) => prepared.searchTexts !== undefined)).toEqual([true, ...Array(8).fill(false)]);
+    expect(PREPARED_TABLE.groups.map((prepared) => prepared.searchTexts !== undefined)).toEqual([
+      true,
+      ...Array(8).fill(false),
+    ]);
     const people = decodePreparedGroup(PREPARED_TABLE.groups[1]!, PREPARED_TABLE.toneNames);
     expect(people[0]).toMatchObject({ hexcode: '1F44B', order: 188, group: 1, groupKey: 'people-body' });
   });

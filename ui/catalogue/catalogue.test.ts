@@ -54,8 +54,18 @@ describe('catalogue built from the shipped data', () => {
   it('builds records with every field, in order', () => {
     const grinning = catalogue.findByHexcode('1F600')!;
     expect(Object.keys(grinning)).toEqual([
-      'emoji', 'hexcode', 'group', 'groupKey', 'order', 'labelEn', 'labelZh',
-      'tagsEn', 'tagsZh', 'shortcodes', 'skins', 'searchText',
+      'emoji',
+      'hexcode',
+      'group',
+      'groupKey',
+      'order',
+      'labelEn',
+      'labelZh',
+      'tagsEn',
+      'tagsZh',
+      'shortcodes',
+      'skins',
+      'searchText',
     ]);
     expect(grinning).toMatchObject({
       emoji: '😀',
@@ -70,15 +80,24 @@ describe('catalogue built from the shipped data', () => {
     });
     expect(grinning.searchText.startsWith('😀1f600grinningface嘿嘿cheerfulcheeryface')).toBe(true);
     expect(grinning.searchText.endsWith('笑脸脸高兴grinninggrinningface')).toBe(true);
-    expect(catalogue.findByHexcode('1F44D')).toMatchObject({ emoji: '\u{1F44D}\uFE0F', shortcodes: ['+1', 'thumbsup', 'yes'] });
+    expect(catalogue.findByHexcode('1F44D')).toMatchObject({
+      emoji: '\u{1F44D}\uFE0F',
+      shortcodes: ['+1', 'thumbsup', 'yes'],
+    });
     expect(catalogue.findByHexcode('1F606')!.shortcodes).toEqual(['laughing', 'lol', 'satisfied', 'squinting_face']);
-    expect(catalogue.findByHexcode('1F1E8-1F1F3')).toMatchObject({ labelZh: '旗: 中国', order: 5012, shortcodes: ['china', 'flag_cn'] });
+    expect(catalogue.findByHexcode('1F1E8-1F1F3')).toMatchObject({
+      labelZh: '旗: 中国',
+      order: 5012,
+      shortcodes: ['china', 'flag_cn'],
+    });
   });
 
   it('reaches skin variants through the index and their base, with borrowed fields', () => {
     const waving = catalogue.findByHexcode('1F44B')!;
     const light = catalogue.findByHexcode('1F44B-1F3FB')!;
-    expect(hexcodes(waving.skins)).toEqual(['1F3FB', '1F3FC', '1F3FD', '1F3FE', '1F3FF'].map((tone) => `1F44B-${tone}`));
+    expect(hexcodes(waving.skins)).toEqual(
+      ['1F3FB', '1F3FC', '1F3FD', '1F3FE', '1F3FF'].map((tone) => `1F44B-${tone}`),
+    );
     expect(waving.skins[0]).toBe(light);
     expect(light).toMatchObject({
       emoji: '👋🏻',

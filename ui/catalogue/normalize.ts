@@ -14,4 +14,3 @@ export function normalizeSearchText(text: string): string {
 export function trimWhiteSpace(text: string): string {
   return text.replace(EDGE_WHITE_SPACE, '');
 }
-

@@ -33,7 +33,8 @@ export function encodePinyinColumn(formsPerRecord: readonly (readonly string[])[
   return formsPerRecord
     .map((forms) => {
       for (const form of forms) {
-        if (!FORM_SHAPE.test(form)) throw new Error(`pinyin form ${JSON.stringify(form)} is not capitalised syllables of a–z`);
+        if (!FORM_SHAPE.test(form))
+          throw new Error(`pinyin form ${JSON.stringify(form)} is not capitalised syllables of a–z`);
       }
       return forms.join(FORM_SEPARATOR);
     })
@@ -106,7 +107,12 @@ export function decodePinyinColumn(column: PinyinColumn): PinyinIndex {
   const prepare = (): SearchTexts => {
     if (texts === undefined) {
       const initials = column.replace(/[a-z]+/g, '').toLowerCase();
-      texts = { full: column.toLowerCase(), fullStarts: entryStarts(column), initials, initialsStarts: entryStarts(initials) };
+      texts = {
+        full: column.toLowerCase(),
+        fullStarts: entryStarts(column),
+        initials,
+        initialsStarts: entryStarts(initials),
+      };
     }
     return texts;
   };
@@ -121,7 +127,8 @@ export function decodePinyinColumn(column: PinyinColumn): PinyinIndex {
       // Full pinyin counts only where a syllable begins, which the capital in the column shows.
       markHits(full, fullStarts, query, (at) => isCapital(column.charCodeAt(at)), found, PINYIN_FULL);
       // Initials count only from a form's first syllable on.
-      const formStart = (at: number) => at === 0 || initials[at - 1] === FORM_SEPARATOR || initials[at - 1] === RECORD_SEPARATOR;
+      const formStart = (at: number) =>
+        at === 0 || initials[at - 1] === FORM_SEPARATOR || initials[at - 1] === RECORD_SEPARATOR;
       markHits(initials, initialsStarts, query, formStart, found, PINYIN_INITIALS);
       return found;
     },

@@ -41,8 +41,7 @@ export function withoutRedundantForms(forms: readonly string[]): string[] {
   return forms.filter(
     (form) =>
       !forms.some(
-        (other) =>
-          other !== form && other.includes(form) && (syllableCount(form) < 2 || other.startsWith(form)),
+        (other) => other !== form && other.includes(form) && (syllableCount(form) < 2 || other.startsWith(form)),
       ),
   );
 }

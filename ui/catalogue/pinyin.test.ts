@@ -36,17 +36,14 @@ describe('pinyin forms', () => {
   it('drops repeats and forms that another form of the record already covers', () => {
     expect(pinyinFormsOf(['笑脸', '笑脸', '笑'])).toEqual(['XiaoLian', 'Xiao']);
     // Lian and Xiao lie inside XiaoLian; KaiKou begins KaiKouXiao; ChiEr is kept for its initials "ce".
-    expect(withoutRedundantForms(['XiaoLian', 'Lian', 'Xiao', 'KaiKou', 'KaiKouXiao', 'LuChiErXiao', 'ChiEr'])).toEqual([
-      'XiaoLian',
-      'KaiKouXiao',
-      'LuChiErXiao',
-      'ChiEr',
-    ]);
+    expect(withoutRedundantForms(['XiaoLian', 'Lian', 'Xiao', 'KaiKou', 'KaiKouXiao', 'LuChiErXiao', 'ChiEr'])).toEqual(
+      ['XiaoLian', 'KaiKouXiao', 'LuChiErXiao', 'ChiEr'],
+    );
   });
 });
 
 describe('pinyin column', () => {
-  it('gives back every record\'s forms, empty entries included', () => {
+  it("gives back every record's forms, empty entries included", () => {
     const forms = [['XiaoLian', 'GaoXing'], [], ['XiAn']];
     expect(decodePinyinForms(encodePinyinColumn(forms))).toEqual(forms);
   });
@@ -109,7 +106,9 @@ describe('search with pinyin, small catalogue', () => {
   });
 
   it('leaves pinyin out when the forms do not cover the records', () => {
-    expect(searchRecordsWithPinyin(records, decodePinyinColumn('XiaoLian'), 'xl')).toEqual(searchRecords(records, 'xl'));
+    expect(searchRecordsWithPinyin(records, decodePinyinColumn('XiaoLian'), 'xl')).toEqual(
+      searchRecords(records, 'xl'),
+    );
   });
 });
 
@@ -120,7 +119,8 @@ describe('pinyin search over the shipped data', () => {
   const chineseTexts = (record: EmojiRecord) => [record.labelZh, ...record.tagsZh];
   const carries = (text: string) => (record: EmojiRecord) => chineseTexts(record).some((t) => t.includes(text));
   // The readings pinyin-pro knows for one character, polyphones included.
-  const readings = (char: string): string[] => pinyin(char, { toneType: 'none', type: 'array', multiple: true, v: true });
+  const readings = (char: string): string[] =>
+    pinyin(char, { toneType: 'none', type: 'array', multiple: true, v: true });
   const charsOf = (record: EmojiRecord) => [...chineseTexts(record).join('')].filter((c) => /\p{Script=Han}/u.test(c));
 
   it('embeds the forms built from the datasets', () => {
@@ -146,7 +146,10 @@ describe('pinyin search over the shipped data', () => {
     expect(extra.slice(0, 4)).toEqual(withXiao.slice(0, 4));
     expect(carries('笑')(extra[0]!)).toBe(true);
     for (const record of extra) {
-      expect(charsOf(record).some((char) => readings(char).includes('xiao')), record.hexcode).toBe(true);
+      expect(
+        charsOf(record).some((char) => readings(char).includes('xiao')),
+        record.hexcode,
+      ).toBe(true);
     }
   });
 
@@ -160,7 +163,10 @@ describe('pinyin search over the shipped data', () => {
       char !== undefined && readings(char).some((reading) => reading.startsWith(letter));
     for (const record of extra) {
       const runs = chineseTexts(record).flatMap((text) => text.match(/\p{Script=Han}+/gu) ?? []);
-      expect(runs.some((run) => startsWith(run[0], 'x') && startsWith(run[1], 'l')), record.hexcode).toBe(true);
+      expect(
+        runs.some((run) => startsWith(run[0], 'x') && startsWith(run[1], 'l')),
+        record.hexcode,
+      ).toBe(true);
     }
   });
 

@@ -31,7 +31,10 @@ export function checkDatasets({ english, chinese, shortcodes }: Datasets): strin
       `datasets differ at record ${firstMismatch}: ${english[firstMismatch]!.hexcode} vs ${chinese[firstMismatch]?.hexcode}`,
     );
   }
-  for (const [name, records] of [['English', english], ['Chinese', chinese]] as const) {
+  for (const [name, records] of [
+    ['English', english],
+    ['Chinese', chinese],
+  ] as const) {
     const skins = skinCount(records);
     if (skins !== EXPECTED_SKIN_RECORDS) {
       problems.push(`${name} dataset has ${skins} skin records, expected ${EXPECTED_SKIN_RECORDS}`);

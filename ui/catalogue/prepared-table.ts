@@ -126,9 +126,23 @@ export function encodePreparedTable(
       prepared.push(current);
     }
     current.count += 1;
-    const fields = [record.emoji, record.hexcode, record.labelEn, record.labelZh, ...record.tagsEn, ...record.tagsZh, ...record.shortcodes];
+    const fields = [
+      record.emoji,
+      record.hexcode,
+      record.labelEn,
+      record.labelZh,
+      ...record.tagsEn,
+      ...record.tagsZh,
+      ...record.shortcodes,
+    ];
     current.texts += fields.map((field) => checkedField(field) + FIELD_END).join('') + RECORD_END + FIELD_END;
-    current.shape.push(record.order - previousOrder, record.tagsEn.length, record.tagsZh.length, record.shortcodes.length, record.skins.length);
+    current.shape.push(
+      record.order - previousOrder,
+      record.tagsEn.length,
+      record.tagsZh.length,
+      record.shortcodes.length,
+      record.skins.length,
+    );
     previousOrder = record.order;
     for (const skin of record.skins) {
       const derived = derivedSkinLabel(record.labelEn, tonesOf(skin.emoji), toneNames);
@@ -148,7 +162,12 @@ function searchTextsOf(texts: string): string {
 
 // A skin variant has no Chinese name or tags, and borrows its base's English tags: its search text
 // is its own short parts around the base's normalised tags, which are worked out once per base.
-function decodeSkin(skin: PreparedSkin, base: EmojiRecord, baseTagsText: string, toneNames: readonly string[]): EmojiRecord {
+function decodeSkin(
+  skin: PreparedSkin,
+  base: EmojiRecord,
+  baseTagsText: string,
+  toneNames: readonly string[],
+): EmojiRecord {
   const emoji = typeof skin === 'string' ? skin : skin[0];
   const tones = tonesOf(emoji);
   const toneSuffix = `_tone${tones.join('-')}`;
@@ -189,7 +208,8 @@ export function decodePreparedGroup(prepared: PreparedGroup, toneNames: readonly
   const fields = prepared.texts.split(FIELD_END);
   const searchTexts = (prepared.searchTexts ?? searchTextsOf(prepared.texts)).split(RECORD_END);
   let skinEntries: string[] | undefined;
-  const skinsFrom = (start: number, length: number) => (skinEntries ??= prepared.skins.split(FIELD_END)).slice(start, start + length);
+  const skinsFrom = (start: number, length: number) =>
+    (skinEntries ??= prepared.skins.split(FIELD_END)).slice(start, start + length);
   const records: EmojiRecord[] = [];
   let at = 0;
   let order = prepared.orderBefore;

@@ -22,7 +22,11 @@ export function searchTextOf(record: RecordFields): string {
 }
 
 /** `searchText` may come ready-made from the prepared table; it is then what `searchTextOf` gives. */
-export function createRecord(fields: RecordFields, skins: EmojiRecord[], searchText = searchTextOf(fields)): EmojiRecord {
+export function createRecord(
+  fields: RecordFields,
+  skins: EmojiRecord[],
+  searchText = searchTextOf(fields),
+): EmojiRecord {
   return {
     emoji: fields.emoji,
     hexcode: fields.hexcode,

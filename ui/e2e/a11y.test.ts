@@ -52,7 +52,10 @@ async function audit(page: Page): Promise<Finding[]> {
         rule: violation.id,
         impact: violation.impact,
         target: node.target.join(' '),
-        summary: violation.id === 'color-contrast' ? `${data?.fgColor} on ${data?.bgColor}: ${data?.contrastRatio}` : node.failureSummary ?? '',
+        summary:
+          violation.id === 'color-contrast'
+            ? `${data?.fgColor} on ${data?.bgColor}: ${data?.contrastRatio}`
+            : (node.failureSummary ?? ''),
       });
     }
   }
@@ -164,7 +167,10 @@ describe('names and announcements', () => {
     for (let i = 0; i < 40 && !(await hint.evaluate((element) => element === document.activeElement)); i++) {
       await page.keyboard.press('Tab');
     }
-    const shown = await hint.evaluate((element) => [element === document.activeElement, getComputedStyle(element, '::after').content]);
+    const shown = await hint.evaluate((element) => [
+      element === document.activeElement,
+      getComputedStyle(element, '::after').content,
+    ]);
     expect(shown).toEqual([true, '"GIF格式资源可直接发送微信当表情包"']);
     await page.context().close();
   });

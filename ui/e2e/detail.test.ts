@@ -7,7 +7,11 @@ import { useChromiumApp } from './harness';
 
 const GIF = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
 // Images these hosts do not have: Samsung's 👋, the animated 😀 and the android GIF of 😀.
-const MISSING = [/\/emoji-images\/samsung\/1f44b\.webp$/, /\/notoemoji\/latest\/1f600\/512\.gif$/, /\/noto\/1f600\.png\?/];
+const MISSING = [
+  /\/emoji-images\/samsung\/1f44b\.webp$/,
+  /\/notoemoji\/latest\/1f600\/512\.gif$/,
+  /\/noto\/1f600\.png\?/,
+];
 
 const chromium = useChromiumApp();
 let page: Page;
@@ -23,8 +27,9 @@ async function answerImage(route: Route): Promise<void> {
 
 /** Downloads succeed unless the address names the apple source; calls land in window.__downloads. */
 function fakeDownloads() {
-  const bridge = (window as unknown as { glyphery: { invoke: (name: string, args: Record<string, string>) => Promise<unknown> } })
-    .glyphery;
+  const bridge = (
+    window as unknown as { glyphery: { invoke: (name: string, args: Record<string, string>) => Promise<unknown> } }
+  ).glyphery;
   const original = bridge.invoke;
   const calls: unknown[] = [];
   (window as unknown as { __downloads: unknown[] }).__downloads = calls;
@@ -38,7 +43,11 @@ function fakeDownloads() {
 
 async function selectByEmoji(emoji: string): Promise<void> {
   await page.fill('.search-box input', emoji);
-  await page.locator('.emoji-cell').filter({ hasText: new RegExp(`^${emoji}$`) }).first().click();
+  await page
+    .locator('.emoji-cell')
+    .filter({ hasText: new RegExp(`^${emoji}$`) })
+    .first()
+    .click();
 }
 
 const toast = () => page.locator('.toast').textContent();
@@ -54,7 +63,6 @@ beforeAll(async () => {
   });
   await page.evaluate(fakeDownloads);
 });
-
 
 describe('detail pane', () => {
   it('shows only the prompt before anything is selected', async () => {
@@ -118,7 +126,9 @@ describe('media sections', () => {
     await expect.poll(toast).toBe('GIF已保存到下载目录');
     await page.click('.gif-resource-card[data-resource="apple"] button');
     await expect.poll(toast).toBe('GIF下载失败，请稍后再试');
-    const calls = await page.evaluate(() => (window as unknown as { __downloads: { url: string; filename: string }[] }).__downloads);
+    const calls = await page.evaluate(
+      () => (window as unknown as { __downloads: { url: string; filename: string }[] }).__downloads,
+    );
     expect(calls.map((call) => call.filename)).toEqual(['emoji-1f44b-dynamic.gif', 'emoji-1f44b-apple.gif']);
     expect(calls[0]!.url).toMatch(/\/s\/e\/notoemoji\/latest\/1f44b\/512\.gif$/);
   });
@@ -136,7 +146,9 @@ describe('media sections', () => {
     expect(remoteRequests.filter((url) => !/\/1f600[./]/.test(url))).toEqual([]);
 
     // The animated GIF of 😀 fails: the section goes; the failing android resource keeps its card.
-    await expect.poll(() => page.locator('.animated-emoji-section').evaluate((el) => getComputedStyle(el).display)).toBe('none');
+    await expect
+      .poll(() => page.locator('.animated-emoji-section').evaluate((el) => getComputedStyle(el).display))
+      .toBe('none');
     expect(await page.locator('.gif-resource-card').count()).toBe(2);
     expect(await page.locator('.gif-resource-card[data-resource="android"]').isVisible()).toBe(true);
     expect(dataRequests).toHaveLength(1);

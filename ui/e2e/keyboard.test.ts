@@ -31,7 +31,9 @@ const clipboard = (page: Page) => page.evaluate(() => (window as unknown as { __
 
 /** Columns of the grid the focused cell sits in, as laid out. */
 const focusedColumns = (page: Page) =>
-  page.evaluate(() => getComputedStyle(document.activeElement!.closest('.emoji-grid')!).gridTemplateColumns.split(' ').length);
+  page.evaluate(
+    () => getComputedStyle(document.activeElement!.closest('.emoji-grid')!).gridTemplateColumns.split(' ').length,
+  );
 
 describe('keyboard', () => {
   it('"/", a query, ArrowDown, ArrowRight twice and Enter copy the third result', async () => {
@@ -131,7 +133,10 @@ describe('keyboard', () => {
     const placement = await page.evaluate(() => {
       const cell = document.activeElement!.getBoundingClientRect();
       const list = document.querySelector('.emoji-list')!.getBoundingClientRect();
-      const title = document.activeElement!.closest('section')!.querySelector('.emoji-category-title')!.getBoundingClientRect();
+      const title = document
+        .activeElement!.closest('section')!
+        .querySelector('.emoji-category-title')!
+        .getBoundingClientRect();
       return { belowTitle: cell.top >= title.bottom - 1, inList: cell.bottom <= list.bottom + 1 };
     });
     expect(placement).toEqual({ belowTitle: true, inList: true });
@@ -169,7 +174,8 @@ describe('keyboard', () => {
       });
     });
     await page.keyboard.press('/');
-    for (let i = 0; i < 10 && !(await focused(page)).classes.includes('optimizer-tab'); i++) await page.keyboard.press('Tab');
+    for (let i = 0; i < 10 && !(await focused(page)).classes.includes('optimizer-tab'); i++)
+      await page.keyboard.press('Tab');
     await page.keyboard.press('Enter');
     const clear = page.locator('.optimizer-history-head button');
     await clear.waitFor();
@@ -186,7 +192,8 @@ describe('keyboard', () => {
     const page = await chromium.open();
     // Tab from the search box through the tabs, the rail and the grids up to the settings button.
     await page.keyboard.press('/');
-    for (let i = 0; i < 40 && !(await focused(page)).classes.includes('settings-fab'); i++) await page.keyboard.press('Tab');
+    for (let i = 0; i < 40 && !(await focused(page)).classes.includes('settings-fab'); i++)
+      await page.keyboard.press('Tab');
     expect(await focused(page)).toMatchObject({ classes: 'settings-fab' });
     await page.keyboard.press('Enter');
     await expect.poll(() => page.locator('.settings-topbar').count()).toBe(1);

@@ -177,20 +177,20 @@ describe('category list', () => {
       }
       await settle(page);
       elapsed = await page.evaluate(async () => {
-      const frames = (n: number) =>
-        new Promise<void>((resolve) => {
-          const step = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
-          step(n);
-        });
-      const started = performance.now();
-      [...document.querySelectorAll<HTMLElement>('.category-rail button')].find((b) =>
-        b.textContent!.includes('人物'),
-      )!.click();
-      await frames(3);
-      // Interrupt the jump's smooth scroll: back inside the first section while the pause holds.
-      document.querySelector<HTMLElement>('.emoji-list')!.scrollTo({ top: 40, behavior: 'instant' });
-      await frames(2);
-      return performance.now() - started;
+        const frames = (n: number) =>
+          new Promise<void>((resolve) => {
+            const step = (left: number) => (left === 0 ? resolve() : requestAnimationFrame(() => step(left - 1)));
+            step(n);
+          });
+        const started = performance.now();
+        [...document.querySelectorAll<HTMLElement>('.category-rail button')]
+          .find((b) => b.textContent!.includes('人物'))!
+          .click();
+        await frames(3);
+        // Interrupt the jump's smooth scroll: back inside the first section while the pause holds.
+        document.querySelector<HTMLElement>('.emoji-list')!.scrollTo({ top: 40, behavior: 'instant' });
+        await frames(2);
+        return performance.now() - started;
       });
     }
     expect(elapsed).toBeLessThan(700);
@@ -212,7 +212,9 @@ describe('category list', () => {
       let lastScrollAt = performance.now();
       list.addEventListener('scroll', () => (lastScrollAt = performance.now()), { passive: true });
       const started = performance.now();
-      [...document.querySelectorAll<HTMLElement>('.category-rail button')].find((b) => b.textContent!.includes('旗帜'))!.click();
+      [...document.querySelectorAll<HTMLElement>('.category-rail button')]
+        .find((b) => b.textContent!.includes('旗帜'))!
+        .click();
       const offset = () => {
         const section = list.querySelector<HTMLElement>('[data-group-id="flags"]')!;
         return section.getBoundingClientRect().top - list.getBoundingClientRect().top;

@@ -46,7 +46,9 @@ describe('optimizer page', () => {
 
     await page.click('.optimizer-result-head button');
     await page.waitForSelector('.toast:has-text("已复制优化结果")');
-    expect(await page.evaluate(() => (window as unknown as { __clipboard: string[] }).__clipboard)).toEqual(['今天天气 真好☀️']);
+    expect(await page.evaluate(() => (window as unknown as { __clipboard: string[] }).__clipboard)).toEqual([
+      '今天天气 真好☀️',
+    ]);
 
     // The history comes back after a reload.
     await page.reload();

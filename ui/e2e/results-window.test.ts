@@ -77,7 +77,8 @@ describe('the windowed result list', () => {
               continue;
             }
             const top = cell.getBoundingClientRect().top;
-            if (Math.abs(top - (rowsTop + row * pitch)) > 1.5) problems.push(`cell ${index} at ${top}, not ${rowsTop + row * pitch}`);
+            if (Math.abs(top - (rowsTop + row * pitch)) > 1.5)
+              problems.push(`cell ${index} at ${top}, not ${rowsTop + row * pitch}`);
           }
         }
         for (const [index, cell] of byIndex) texts.set(index, cell.textContent ?? '');
@@ -105,7 +106,10 @@ describe('the windowed result list', () => {
     await settle(page);
     const cells = page.locator('.emoji-list-simple .emoji-cell');
     const middle = cells.nth(Math.floor((await cells.count()) / 2));
-    const [index, emoji] = await middle.evaluate((cell) => [Number((cell as HTMLElement).dataset.index), cell.textContent]);
+    const [index, emoji] = await middle.evaluate((cell) => [
+      Number((cell as HTMLElement).dataset.index),
+      cell.textContent,
+    ]);
     expect(index).toBeGreaterThan(500);
     await middle.click();
     await expect.poll(() => clipboard(page)).toEqual([categoryEmoji, emoji]);
@@ -120,10 +124,16 @@ describe('the windowed result list', () => {
     await page.keyboard.press('ArrowDown');
     expect(await focused(page)).toMatchObject({ index: 0, inView: true });
     const columns = await page.evaluate(
-      () => getComputedStyle(document.querySelector('.emoji-list-simple .emoji-grid')!).gridTemplateColumns.split(' ').length,
+      () =>
+        getComputedStyle(document.querySelector('.emoji-list-simple .emoji-grid')!).gridTemplateColumns.split(' ')
+          .length,
     );
     const drawnLast = await page.evaluate(() =>
-      Math.max(...[...document.querySelectorAll<HTMLElement>('.emoji-list-simple .emoji-cell')].map((cell) => Number(cell.dataset.index))),
+      Math.max(
+        ...[...document.querySelectorAll<HTMLElement>('.emoji-list-simple .emoji-cell')].map((cell) =>
+          Number(cell.dataset.index),
+        ),
+      ),
     );
     // Row by row to beyond the last drawn row, then a few screens further.
     const rowsDown = Math.ceil((drawnLast + 1) / columns) + 2;

@@ -10,7 +10,8 @@ const chromium = useChromiumApp();
  * every "store_set" and "open_external_url" in `window.__hostLog`.
  */
 function storeHost() {
-  const bridge = (window as unknown as { glyphery: { invoke: (name: string, args: never) => Promise<unknown> } }).glyphery;
+  const bridge = (window as unknown as { glyphery: { invoke: (name: string, args: never) => Promise<unknown> } })
+    .glyphery;
   const fallback = bridge.invoke;
   const memory = new Map<string, unknown>();
   const log: [string, unknown][] = [];
@@ -36,7 +37,8 @@ function storeHost() {
   };
 }
 
-const hostLog = (page: Page) => page.evaluate(() => (window as unknown as { __hostLog: [string, unknown][] }).__hostLog);
+const hostLog = (page: Page) =>
+  page.evaluate(() => (window as unknown as { __hostLog: [string, unknown][] }).__hostLog);
 
 /** Drags the slider's thumb in one quick stroke to where it reads `target`, then releases it. */
 async function dragSliderTo(page: Page, target: number): Promise<void> {
@@ -89,12 +91,17 @@ describe('settings page', () => {
     await expect.poll(() => page.locator('.status-pill').textContent()).toBe('有新版本');
     expect(await page.locator('.settings-info-list').innerText()).toContain('发现新版本 0.2.0');
     await page.locator('.primary-button').click();
-    await expect.poll(async () => (await hostLog(page)).filter(([entry]) => entry === 'open')).toEqual([['open', 'https://dl.test/g']]);
+    await expect
+      .poll(async () => (await hostLog(page)).filter(([entry]) => entry === 'open'))
+      .toEqual([['open', 'https://dl.test/g']]);
 
     await page.locator('.settings-titlebar .text-button').click();
     await page.waitForSelector('.emoji-cell');
     await settle(page);
-    const fontSize = await page.locator('.emoji-cell .emoji-symbol').first().evaluate((node) => getComputedStyle(node).fontSize);
+    const fontSize = await page
+      .locator('.emoji-cell .emoji-symbol')
+      .first()
+      .evaluate((node) => getComputedStyle(node).fontSize);
     expect(fontSize).toBe('40px');
     expect(await page.locator('.feature-nav .recent-tab').count()).toBe(0);
     expect(await page.locator('.feature-nav .favorite-tab').count()).toBe(1);

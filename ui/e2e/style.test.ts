@@ -25,7 +25,11 @@ async function open(width: number, height = 760, values: Record<string, unknown>
 
 async function selectEmoji(page: Page, emoji: string): Promise<void> {
   await page.fill('.search-box input', emoji);
-  await page.locator('.emoji-cell').filter({ hasText: new RegExp(`^${emoji}$`) }).first().click();
+  await page
+    .locator('.emoji-cell')
+    .filter({ hasText: new RegExp(`^${emoji}$`) })
+    .first()
+    .click();
   await page.fill('.search-box input', '');
 }
 
@@ -70,7 +74,9 @@ function readLayout(page: Page): Promise<LayoutReading> {
       railButtonMinHeight: style('.category-rail button').minHeight,
       railButtonWrap: style('.category-rail button').whiteSpace,
       gridGap: getComputedStyle(grid).columnGap,
-      columns: getComputedStyle(grid).gridTemplateColumns.split(' ').map((track) => Number.parseFloat(track)),
+      columns: getComputedStyle(grid)
+        .gridTemplateColumns.split(' ')
+        .map((track) => Number.parseFloat(track)),
       gridWidth: grid.clientWidth,
       searchPadding: style('.search-box').paddingLeft,
     };
@@ -155,9 +161,11 @@ describe('sizes that follow the emoji size', () => {
     expect(sizes).toEqual(expected);
 
     await page.click('.settings-fab');
-    const preview = await page.locator('.emoji-size-preview span').evaluateAll((spans) =>
-      spans.map((span) => [getComputedStyle(span).fontSize, getComputedStyle(span).lineHeight]),
-    );
+    const preview = await page
+      .locator('.emoji-size-preview span')
+      .evaluateAll((spans) =>
+        spans.map((span) => [getComputedStyle(span).fontSize, getComputedStyle(span).lineHeight]),
+      );
     expect(preview).toEqual(Array(3).fill([expected.symbol, expected.symbol]));
     await page.context().close();
   });
@@ -188,7 +196,12 @@ describe('feature tab colours', () => {
   const cases = [
     { tab: '.favorite-tab', color: 'rgb(123, 63, 34)', background: 'rgb(255, 245, 230)', border: 'rgb(150, 201, 185)' },
     { tab: '.recent-tab', color: 'rgb(36, 84, 122)', background: 'rgb(225, 240, 255)', border: 'rgb(168, 201, 231)' },
-    { tab: '.optimizer-tab', color: 'rgb(111, 63, 143)', background: 'rgb(242, 232, 255)', border: 'rgb(200, 169, 229)' },
+    {
+      tab: '.optimizer-tab',
+      color: 'rgb(111, 63, 143)',
+      background: 'rgb(242, 232, 255)',
+      border: 'rgb(200, 169, 229)',
+    },
   ];
 
   it.each(cases)('active $tab keeps its text colour and takes $background / $border', async ({ tab, ...expected }) => {
@@ -352,7 +365,9 @@ describe('type', () => {
     await page.evaluate(() => document.documentElement.classList.add('platform-linux'));
     await settle(page);
     const families = await page.evaluate(() =>
-      ['body', '.emoji-symbol', '.search-box input'].map((selector) => getComputedStyle(document.querySelector(selector)!).fontFamily),
+      ['body', '.emoji-symbol', '.search-box input'].map(
+        (selector) => getComputedStyle(document.querySelector(selector)!).fontFamily,
+      ),
     );
     expect(families[0]).toBe('"Glyphery Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
     expect(families[1]).toBe('"Glyphery Noto Color Emoji", "Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
@@ -378,7 +393,12 @@ describe('states', () => {
         getComputedStyle(document.querySelector(`.optimizer-actions ${selector}`)!),
       );
       return {
-        animation: [spin.animationName, spin.animationDuration, spin.animationTimingFunction, spin.animationIterationCount],
+        animation: [
+          spin.animationName,
+          spin.animationDuration,
+          spin.animationTimingFunction,
+          spin.animationIterationCount,
+        ],
         primary: [primary.opacity, primary.cursor],
         secondary: secondary.opacity,
       };
@@ -457,51 +477,55 @@ describe('screenshots', () => {
     }
   }
 
-  it.each(sizes)('$name ($width × 760): main view, settings and optimizer', async ({ name, width }) => {
-    await mkdir(folder, { recursive: true });
-    const page = await open(width, 760, { optimizerHistory: history });
-    await stubImages(page);
-    await page.route(`${readEndpoints().optimizerWebhookUrl}?*`, (route) =>
-      route.fulfill({
-        status: 200,
-        contentType: 'application/json',
-        headers: { 'access-control-allow-origin': '*' },
-        body: JSON.stringify({ output: '把握今天，🌟 一起加油！💪' }),
-      }),
-    );
-    await selectEmoji(page, '👋');
-    await page.waitForSelector('.gif-resource-card img', { state: 'attached' });
-    await page.waitForTimeout(900);
-    // The copy button shows the toast at the top right, opposite the settings button.
-    const paneShown = await page.locator('.detail-pane').isVisible();
-    // The toast lives 1.6 s; on a loaded machine the click's round trip can outlast it, so the
-    // copy is repeated until the toast is caught on screen.
-    for (let attempt = 0; ; attempt++) {
-      await page.click(paneShown ? '.detail-icon-button' : '.emoji-cell');
-      try {
-        await page.waitForSelector('.toast', { timeout: 5000 });
-        break;
-      } catch (error) {
-        if (attempt === 4) throw error;
+  it.each(sizes)(
+    '$name ($width × 760): main view, settings and optimizer',
+    async ({ name, width }) => {
+      await mkdir(folder, { recursive: true });
+      const page = await open(width, 760, { optimizerHistory: history });
+      await stubImages(page);
+      await page.route(`${readEndpoints().optimizerWebhookUrl}?*`, (route) =>
+        route.fulfill({
+          status: 200,
+          contentType: 'application/json',
+          headers: { 'access-control-allow-origin': '*' },
+          body: JSON.stringify({ output: '把握今天，🌟 一起加油！💪' }),
+        }),
+      );
+      await selectEmoji(page, '👋');
+      await page.waitForSelector('.gif-resource-card img', { state: 'attached' });
+      await page.waitForTimeout(900);
+      // The copy button shows the toast at the top right, opposite the settings button.
+      const paneShown = await page.locator('.detail-pane').isVisible();
+      // The toast lives 1.6 s; on a loaded machine the click's round trip can outlast it, so the
+      // copy is repeated until the toast is caught on screen.
+      for (let attempt = 0; ; attempt++) {
+        await page.click(paneShown ? '.detail-icon-button' : '.emoji-cell');
+        try {
+          await page.waitForSelector('.toast', { timeout: 5000 });
+          break;
+        } catch (error) {
+          if (attempt === 4) throw error;
+        }
       }
-    }
-    await page.screenshot({ path: join(folder, `${name}-main.png`) });
-    if (paneShown) {
-      await page.evaluate(() => document.querySelector('.detail-pane')!.scrollTo({ top: 10_000 }));
-      await page.screenshot({ path: join(folder, `${name}-detail-media.png`) });
-    }
+      await page.screenshot({ path: join(folder, `${name}-main.png`) });
+      if (paneShown) {
+        await page.evaluate(() => document.querySelector('.detail-pane')!.scrollTo({ top: 10_000 }));
+        await page.screenshot({ path: join(folder, `${name}-detail-media.png`) });
+      }
 
-    await page.click('.settings-fab');
-    await page.waitForSelector('.settings-page');
-    await page.screenshot({ path: join(folder, `${name}-settings.png`) });
+      await page.click('.settings-fab');
+      await page.waitForSelector('.settings-page');
+      await page.screenshot({ path: join(folder, `${name}-settings.png`) });
 
-    await page.click('.text-button');
-    await page.click('.optimizer-tab');
-    await page.fill('.optimizer-field textarea', '把握今天，一起加油！');
-    await page.click('.optimizer-actions .primary-button');
-    await page.waitForSelector('.optimizer-result-body');
-    await page.waitForTimeout(1700);
-    await page.screenshot({ path: join(folder, `${name}-optimizer.png`) });
-    await page.context().close();
-  }, 60_000);
+      await page.click('.text-button');
+      await page.click('.optimizer-tab');
+      await page.fill('.optimizer-field textarea', '把握今天，一起加油！');
+      await page.click('.optimizer-actions .primary-button');
+      await page.waitForSelector('.optimizer-result-body');
+      await page.waitForTimeout(1700);
+      await page.screenshot({ path: join(folder, `${name}-optimizer.png`) });
+      await page.context().close();
+    },
+    60_000,
+  );
 });

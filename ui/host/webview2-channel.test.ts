@@ -119,7 +119,13 @@ describe('WebView2 channel script: calls and replies', () => {
     const { win, webview } = load();
     const call = win.glyphery!.invoke('store_save');
     const id = webview.call(0).id;
-    for (const stray of [null, 'text', 42, { id: 1, reply: { ok: true, value: 1 } }, { id: id + 'x', reply: { ok: true } }]) {
+    for (const stray of [
+      null,
+      'text',
+      42,
+      { id: 1, reply: { ok: true, value: 1 } },
+      { id: id + 'x', reply: { ok: true } },
+    ]) {
       webview.deliver(stray);
     }
     expect(await state(call)).toBe('pending');

@@ -16,7 +16,11 @@ const OUTPUT = resolve(uiRoot, 'public', 'data', 'animatedEmojiData.json');
 const TONE_MODIFIER = /_1f3f[b-f]/;
 
 /** Same rule as the interface's media key: trimmed, lower case, "-" as "_". */
-const mediaKey = (value) => String(value ?? '').trim().toLowerCase().replaceAll('-', '_');
+const mediaKey = (value) =>
+  String(value ?? '')
+    .trim()
+    .toLowerCase()
+    .replaceAll('-', '_');
 
 function animationCodepoints() {
   // The package's entry pulls in React through remotion; the data module alone is plain CommonJS.
@@ -87,7 +91,9 @@ async function main() {
   const perCategory = Object.entries(data)
     .map(([key, records]) => `${key} ${records.length}`)
     .join(', ');
-  console.log(`gen-animated: ${count} records (${perCategory}); ${raw} bytes, ${compressed} bytes brotli; wrote ${OUTPUT}`);
+  console.log(
+    `gen-animated: ${count} records (${perCategory}); ${raw} bytes, ${compressed} bytes brotli; wrote ${OUTPUT}`,
+  );
   if (unmatched.length > 0) console.log(`gen-animated: not in the catalogue: ${unmatched.join(' ')}`);
 }
 

@@ -272,7 +272,10 @@ describe('recent list', () => {
     await settle();
     expect(store.setsOf('recentEmojis')).toEqual([['A', 'X']]);
     await vi.advanceTimersByTimeAsync(1600);
-    expect(store.setsOf('recentEmojis')).toEqual([['A', 'X'], ['E', 'A', 'X']]);
+    expect(store.setsOf('recentEmojis')).toEqual([
+      ['A', 'X'],
+      ['E', 'A', 'X'],
+    ]);
   });
 
   it('writes nothing when the flush cannot read, and tries again after the next copy', async () => {
@@ -398,7 +401,12 @@ describe('idle prefetch', () => {
     await vi.advanceTimersByTimeAsync(14_999);
     expect(store.state.gets).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
-    expect([...store.state.gets].sort()).toEqual(['favorites', 'featureVisibility', 'optimizerHistory', 'recentEmojis']);
+    expect([...store.state.gets].sort()).toEqual([
+      'favorites',
+      'featureVisibility',
+      'optimizerHistory',
+      'recentEmojis',
+    ]);
     expect(view.published.every((p) => p.options.deferred)).toBe(true);
     expect(view.published).toHaveLength(4);
 

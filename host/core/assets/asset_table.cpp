@@ -49,9 +49,7 @@ std::string_view content_type_for(std::string_view key) {
   return kHtml;
 }
 
-std::string_view request_path(std::string_view path) {
-  return path.substr(0, path.find_first_of("?#"));
-}
+std::string_view request_path(std::string_view path) { return path.substr(0, path.find_first_of("?#")); }
 
 AssetResponse serve_asset(std::span<const AssetEntry> table, std::string_view path) {
   path = request_path(path);

@@ -11,7 +11,7 @@
 namespace glyphery {
 
 struct AssetEntry {
-  std::string_view key;                  // path as served, e.g. "/index.html"
+  std::string_view key;                   // path as served, e.g. "/index.html"
   std::span<const unsigned char> stored;  // one Brotli stream
 };
 

@@ -46,8 +46,7 @@ Channel::Channel(std::string token, const CommandTable& granted_services, const 
       commands_(host_commands),
       refused_(std::move(refused_services)) {}
 
-void Channel::handle(std::string_view raw, bool from_interface_origin,
-                     std::function<void(std::string)> reply) const {
+void Channel::handle(std::string_view raw, bool from_interface_origin, std::function<void(std::string)> reply) const {
   auto settle = [reply](Outcome outcome) { reply(encode_reply(outcome)); };
   auto decoded = decode_call(raw);
   if (auto* error = std::get_if<std::string>(&decoded)) return settle(Outcome::failure(*error));
@@ -58,9 +57,8 @@ void Channel::handle(std::string_view raw, bool from_interface_origin,
   const Handler* handler = services_.find(call.name);
   if (!handler) handler = commands_.find(call.name);
   if (!handler) {
-    return settle(Outcome::failure(refused_.contains(call.name)
-                                       ? "command_not_granted: " + call.name
-                                       : "unknown_command: " + call.name));
+    return settle(Outcome::failure(refused_.contains(call.name) ? "command_not_granted: " + call.name
+                                                                : "unknown_command: " + call.name));
   }
   try {
     CommandTable::call(*handler, call.args, settle);

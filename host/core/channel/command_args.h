@@ -71,7 +71,7 @@ class CommandArgs {
  private:
   enum class Fault { not_an_object, missing, null, wrong_type, out_of_range, refused };
   struct Found {
-    const Json* value = nullptr;  // set when the member is there, null or not
+    const Json* value = nullptr;   // set when the member is there, null or not
     Fault fault = Fault::missing;  // why not, otherwise
   };
   Found find(std::string_view name) const;

@@ -18,9 +18,8 @@ Outcome internal_error() {
 }
 
 void CommandTable::add_sync(std::string name, SyncHandler handler) {
-  handlers_[std::move(name)] = SyncHandler([handler = std::move(handler)](const Json& args) {
-    return run_guarded([&] { return handler(args); });
-  });
+  handlers_[std::move(name)] = SyncHandler(
+      [handler = std::move(handler)](const Json& args) { return run_guarded([&] { return handler(args); }); });
 }
 
 void CommandTable::add_async(std::string name, AsyncHandler handler) {

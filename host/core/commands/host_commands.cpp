@@ -18,8 +18,8 @@ void register_host_commands(CommandTable& table, HostCommandThreads threads, Hos
     auto started = start_url_opener(*url, opener);
     if (auto* failed = std::get_if<Outcome>(&started)) return reply(std::move(*failed));
     const os::ProcessId pid = std::get<os::ProcessId>(started);
-    threads.opener_waits.spawn([poster = &threads.poster, pid, reply = std::move(reply)](
-                                   const std::atomic<bool>& cancelled) mutable {
+    threads.opener_waits.spawn([poster = &threads.poster, pid,
+                                reply = std::move(reply)](const std::atomic<bool>& cancelled) mutable {
       std::optional<Outcome> outcome = wait_url_opener(pid, cancelled);
       if (!outcome || cancelled.load()) return;  // the window has closed: nobody waits
       poster->post([reply = std::move(reply), outcome = std::move(*outcome)]() mutable { reply(std::move(outcome)); });
@@ -37,8 +37,7 @@ void register_host_commands(CommandTable& table, HostCommandThreads threads, Hos
     threads.downloads.spawn([poster = &threads.poster, download_settings, url = std::move(*url),
                              filename = std::move(*filename),
                              reply = std::move(reply)](const std::atomic<bool>& cancelled) mutable {
-      Outcome outcome =
-          run_guarded([&] { return download_https_file(url, filename, *download_settings, &cancelled); });
+      Outcome outcome = run_guarded([&] { return download_https_file(url, filename, *download_settings, &cancelled); });
       if (cancelled.load()) return;  // the window has closed: nobody waits
       poster->post([reply = std::move(reply), outcome = std::move(outcome)]() mutable { reply(std::move(outcome)); });
     });

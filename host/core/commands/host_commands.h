@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "core/runtime/cancellable_runtime.h"
 #include "core/channel/command_table.h"
 #include "core/downloads/download.h"
+#include "core/runtime/cancellable_runtime.h"
 #include "core/runtime/task_runtime.h"
 
 namespace glyphery {

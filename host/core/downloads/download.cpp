@@ -37,14 +37,14 @@ Outcome download_https_file(std::string_view url, std::string_view filename, con
   auto parsed = parse_download_url(url, settings.allowed_hosts);
   if (auto* error = std::get_if<std::string>(&parsed)) return Outcome::failure(*error);
 
-  FetchResult fetched = fetch_https(std::get<CurlUrlHandle>(parsed),
-                                    FetchLimits{settings.max_body_bytes, settings.ca_file, settings.stall_timeout, cancelled});
+  FetchResult fetched =
+      fetch_https(std::get<CurlUrlHandle>(parsed),
+                  FetchLimits{settings.max_body_bytes, settings.ca_file, settings.stall_timeout, cancelled});
   if (fetched.error) return Outcome::failure(*fetched.error);
 
   if (cancelled && cancelled->load()) return Outcome::failure("download_cancelled");
 
-  const std::optional<std::filesystem::path> folder =
-      settings.downloads_dir ? settings.downloads_dir() : std::nullopt;
+  const std::optional<std::filesystem::path> folder = settings.downloads_dir ? settings.downloads_dir() : std::nullopt;
   if (!folder) return Outcome::failure("downloads_dir_unavailable");
 
   std::error_code created;

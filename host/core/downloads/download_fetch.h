@@ -12,7 +12,7 @@
 namespace glyphery {
 
 struct FetchLimits {
-  std::size_t max_body_bytes;  // a body of exactly this length is accepted
+  std::size_t max_body_bytes;          // a body of exactly this length is accepted
   std::optional<std::string> ca_file;  // CA bundle to trust instead of the system's
   // A transfer that moves no byte for this long is dropped, so a stalled server cannot hold a
   // worker thread for ever.

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/os/os_environment.h"
 #include "core/text/utf8.h"
 #include "core/utf8_path.h"
-#include "core/os/os_environment.h"
 
 namespace glyphery {
 namespace {

@@ -8,9 +8,7 @@
 
 namespace glyphery {
 
-bool has_web_address_prefix(std::string_view url) {
-  return url.starts_with("https://") || url.starts_with("http://");
-}
+bool has_web_address_prefix(std::string_view url) { return url.starts_with("https://") || url.starts_with("http://"); }
 
 std::variant<os::ProcessId, Outcome> start_url_opener(std::string_view url, const std::string& opener) {
   if (!has_web_address_prefix(url)) return Outcome::failure("invalid_url");

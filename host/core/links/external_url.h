@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "core/outcome.h"
 #include "core/os/os_process.h"
+#include "core/outcome.h"
 
 namespace glyphery {
 

@@ -31,8 +31,7 @@ int run_startup_erased(const ThreadStarter& start_thread, const std::function<vo
     return kFatalExitStatus;
   }
   if (build_failed) {
-    err << "building the application description failed" << (build_error.empty() ? "" : ": ") << build_error
-        << '\n';
+    err << "building the application description failed" << (build_error.empty() ? "" : ": ") << build_error << '\n';
     return kFatalExitStatus;
   }
   // What the run step throws (a random source, a file-system call) is fatal too, not terminate().

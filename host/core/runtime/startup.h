@@ -22,8 +22,8 @@ ThreadStarter system_thread_starter();
 template <typename Description>
 struct StartupSteps {
   ThreadStarter start_thread;
-  std::function<Description()> build_description;                        // may throw
-  std::function<std::optional<std::string>(Description&)> run;            // error text when running failed
+  std::function<Description()> build_description;               // may throw
+  std::function<std::optional<std::string>(Description&)> run;  // error text when running failed
 };
 
 int run_startup_erased(const ThreadStarter& start_thread, const std::function<void()>& build,

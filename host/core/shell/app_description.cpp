@@ -6,10 +6,9 @@ namespace glyphery {
 
 const std::set<std::string, std::less<>>& main_window_grant() {
   static const std::set<std::string, std::less<>> grant = {
-      "clipboard_read_text", "clipboard_write_text", "store_load",    "store_get_store", "store_set",
-      "store_get",           "store_has",            "store_delete",  "store_clear",     "store_reset",
-      "store_keys",          "store_values",         "store_entries", "store_length",    "store_reload",
-      "store_save",
+      "clipboard_read_text", "clipboard_write_text", "store_load",   "store_get_store", "store_set",  "store_get",
+      "store_has",           "store_delete",         "store_clear",  "store_reset",     "store_keys", "store_values",
+      "store_entries",       "store_length",         "store_reload", "store_save",
   };
   return grant;
 }

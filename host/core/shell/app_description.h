@@ -26,7 +26,6 @@ struct WindowDescription {
   bool resizable = true;
 };
 
-
 struct AppDescription {
   AppIdentity identity;
   WindowDescription window;

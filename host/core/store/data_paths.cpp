@@ -1,7 +1,7 @@
 #include "core/store/data_paths.h"
 
-#include "core/utf8_path.h"
 #include "core/os/os_environment.h"
+#include "core/utf8_path.h"
 
 namespace glyphery {
 

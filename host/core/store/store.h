@@ -22,8 +22,8 @@
 namespace glyphery {
 
 struct StoreHooks {
-  std::function<void()> changed;          // after each change of the memory copy (starts the autosave)
-  std::function<void()> explicit_save;    // when `save` begins (cancels a pending autosave)
+  std::function<void()> changed;        // after each change of the memory copy (starts the autosave)
+  std::function<void()> explicit_save;  // when `save` begins (cancels a pending autosave)
 };
 
 class Store {

@@ -46,9 +46,8 @@ void add_store_op(CommandTable& table, StoreService& service, const char* name, 
     }
     auto store = service.store(handle);
     if (!store) return reply(Outcome::failure("unknown_store"));
-    bool posted = service.post(handle, [store, call = std::move(call), reply, op] {
-      reply(run_guarded([&] { return op(*store, call); }));
-    });
+    bool posted = service.post(
+        handle, [store, call = std::move(call), reply, op] { reply(run_guarded([&] { return op(*store, call); })); });
     if (!posted) reply(Outcome::failure("store_closed"));
   });
 }

@@ -17,9 +17,12 @@ class SystemFileSystem final : public StoreFileSystem {
   FileRead read(const std::filesystem::path& file) override {
     os::WholeFile whole = os::read_whole_file(file);
     switch (whole.status) {
-      case os::WholeFile::Status::content: return {FileRead::Kind::content, std::move(whole.bytes), {}};
-      case os::WholeFile::Status::missing: return {FileRead::Kind::missing, {}, {}};
-      case os::WholeFile::Status::failed: break;
+      case os::WholeFile::Status::content:
+        return {FileRead::Kind::content, std::move(whole.bytes), {}};
+      case os::WholeFile::Status::missing:
+        return {FileRead::Kind::missing, {}, {}};
+      case os::WholeFile::Status::failed:
+        break;
     }
     return {FileRead::Kind::failed, {}, std::move(whole.error)};
   }
@@ -39,7 +42,9 @@ class SystemFileSystem final : public StoreFileSystem {
     return std::nullopt;
   }
 
-  FileError write_all(int handle, std::string_view bytes) override { return step("write", os::write_all(handle, bytes)); }
+  FileError write_all(int handle, std::string_view bytes) override {
+    return step("write", os::write_all(handle, bytes));
+  }
   FileError sync(int handle) override { return step("fsync", os::flush_to_disk(handle)); }
   FileError close(int handle) override { return step("close", os::close_file(handle)); }
 

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <variant>
 
+#include "core/runtime/task_runtime.h"
 #include "core/store/store.h"
 #include "core/store/store_autosave.h"
 #include "core/store/store_files.h"
 #include "core/store/store_queue.h"
-#include "core/runtime/task_runtime.h"
 
 namespace glyphery {
 

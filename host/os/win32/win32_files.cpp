@@ -30,8 +30,7 @@ CreatedFile create_exclusive(const std::filesystem::path& file) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    return {-1, code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS,
-            win32::describe_error(code)};
+    return {-1, code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS, win32::describe_error(code)};
   }
   return adopt(handle);
 }

@@ -22,8 +22,8 @@ ProcessStart start_command_line(const std::string& command_line) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;  // the interpreter's console stays out of sight
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(application.c_str(), mutable_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(application.c_str(), mutable_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return {std::nullopt, win32::describe_error(GetLastError())};
   }
   CloseHandle(process.hThread);

@@ -126,9 +126,7 @@ gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
   return TRUE;
 }
 
-bool is_web_address(std::string_view uri) {
-  return uri.starts_with("http://") || uri.starts_with("https://");
-}
+bool is_web_address(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
 // The web view never leaves the interface origin; http(s) new windows go to the default browser.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -192,7 +190,7 @@ void on_web_view_close(WebKitWebView*, gpointer data) {
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* app = static_cast<App*>(data);
   const bool reload = app->reloads.allow(ReloadBudget::Clock::now());
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                          : "was terminated";
   if (reload) {
@@ -218,17 +216,15 @@ WebKitWebView* create_web_view(App* app) {
                    G_CALLBACK(on_channel_message), app);
   const std::string script_source = channel_script(options.channel_token);
   const char* allow_list[] = {kGtkInterfaceUrlPattern, nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
-  WebKitNetworkSession* session =
-      webkit_network_session_new(options.profile_dir.c_str(), options.cache_dir.c_str());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
-                                            "network-session", session, "is-controlled-by-automation",
-                                            options.automation ? TRUE : FALSE, nullptr));
+  WebKitNetworkSession* session = webkit_network_session_new(options.profile_dir.c_str(), options.cache_dir.c_str());
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "network-session", session,
+                                   "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(session);
   g_object_unref(content);
   apply_rendering_choices(view);
@@ -288,8 +284,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
                                    options.icon_search_dir.c_str());
   }
 
-  GtkApplication* application =
-      gtk_application_new(description.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  GtkApplication* application = gtk_application_new(description.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
   // The window is gone: answers still on their way are dropped, here on the main thread.

@@ -6,7 +6,7 @@
 (() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.glyphery;
   if (!handler) return;
-  const token = "__GLYPHERY_CHANNEL_TOKEN__";
+  const token = '__GLYPHERY_CHANNEL_TOKEN__';
   const invoke = (name, args = {}) => {
     let message;
     try {
@@ -21,6 +21,9 @@
     });
   };
   Object.defineProperty(window, 'glyphery', {
-    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
   });
 })();

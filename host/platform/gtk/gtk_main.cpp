@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/store/data_paths.h"
 #include "core/os/os_environment.h"
+#include "core/store/data_paths.h"
 #include "platform/program.h"
 
 namespace {

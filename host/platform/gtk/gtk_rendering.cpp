@@ -1,7 +1,7 @@
 #define G_LOG_DOMAIN "glyphery"
 
-#include "platform/gtk/gtk_origin.h"
 #include "platform/gtk/gtk_rendering.h"
+#include "platform/gtk/gtk_origin.h"
 
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
@@ -57,9 +57,8 @@ void apply_rendering_choices(WebKitWebView* view) {
   }
   const std::string script_source = document_classes_script(document_classes("platform-linux", policy));
   const char* allow_list[] = {kGtkInterfaceUrlPattern, nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   webkit_user_script_unref(script);
 }

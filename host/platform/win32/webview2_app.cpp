@@ -11,13 +11,13 @@
 #include <string>
 
 #include "WebView2.h"
+#include "core/os/os_environment.h"
 #include "core/shell/reload_budget.h"
 #include "core/utf8_path.h"
+#include "os/win32/win32_text.h"
 #include "platform/backend.h"
-#include "core/os/os_environment.h"
 #include "platform/win32/webview2_com.h"
 #include "platform/win32/webview2_policy.h"
-#include "os/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
 namespace glyphery::platform {
@@ -104,8 +104,8 @@ std::variant<ComRef<ICoreWebView2Environment>, std::string> create_environment(c
         return S_OK;
       });
   const std::wstring profile = win32::widen(profile_dir);
-  const HRESULT started = loader.create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr,
-                                                      completed.get());
+  const HRESULT started =
+      loader.create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr, completed.get());
   if (FAILED(started)) {
     creation->outcome = started;
   } else if (auto error = pump_until(creation->done)) {
@@ -188,15 +188,14 @@ HRESULT on_web_resource_requested(App& app, ICoreWebView2WebResourceRequestedEve
   CoTaskText uri;
   request->get_Uri(uri.put());
   const InterfaceResponse answer = answer_interface_request(app.description->assets, text_of(uri));
-  ComRef<IStream> body(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                         static_cast<UINT>(answer.body.size())));
+  ComRef<IStream> body(
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
   if (!body) return E_OUTOFMEMORY;
   ComRef<ICoreWebView2WebResourceResponse> response;
   const std::wstring reason = win32::widen(answer.reason);
   const std::wstring headers = win32::widen(response_headers(answer));
-  const HRESULT made =
-      app.environment->CreateWebResourceResponse(body.get(), answer.status, reason.c_str(), headers.c_str(),
-                                                 response.put());
+  const HRESULT made = app.environment->CreateWebResourceResponse(body.get(), answer.status, reason.c_str(),
+                                                                  headers.c_str(), response.put());
   if (FAILED(made)) return made;
   return args->put_Response(response.get());
 }
@@ -263,8 +262,8 @@ void recreate_web_view(App& app) {
         return S_OK;
       });
   const std::wstring profile = win32::widen(app.options->profile_dir);
-  const HRESULT started = app.loader->create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(),
-                                                           nullptr, completed.get());
+  const HRESULT started =
+      app.loader->create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr, completed.get());
   if (FAILED(started)) {
     std::cerr << "glyphery: " << failure("make the web view again", started) << "\n";
     give_up(app);

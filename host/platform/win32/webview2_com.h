@@ -59,9 +59,7 @@ class Handler<I, HRESULT (STDMETHODCALLTYPE I::*)(Args...)> final : public I {
   using Function = std::function<HRESULT(Args...)>;
 
   // A new handler holding one reference for the caller.
-  static ComRef<I> make(const IID& iid, Function function) {
-    return ComRef<I>(new Handler(iid, std::move(function)));
-  }
+  static ComRef<I> make(const IID& iid, Function function) { return ComRef<I>(new Handler(iid, std::move(function))); }
 
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {

@@ -1,8 +1,8 @@
 // The system clipboard's plain text (CF_UNICODETEXT), UTF-8 on our side.
 #include <cstring>
 
-#include "platform/backend.h"
 #include "os/win32/win32_text.h"
+#include "platform/backend.h"
 
 namespace glyphery::platform {
 namespace {
@@ -28,8 +28,7 @@ class Win32ClipboardBackend final : public ClipboardBackend {
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = kClassName;
     RegisterClassExW(&window_class);
-    owner_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, window_class.hInstance,
-                             nullptr);
+    owner_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, window_class.hInstance, nullptr);
   }
   ~Win32ClipboardBackend() override {
     if (owner_ != nullptr) DestroyWindow(owner_);
@@ -39,7 +38,8 @@ class Win32ClipboardBackend final : public ClipboardBackend {
     const std::wstring wide = win32::widen(text);
     const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr) return reply(Outcome::failure("clipboard_write_failed: " + win32::describe_error(GetLastError())));
+    if (memory == nullptr)
+      return reply(Outcome::failure("clipboard_write_failed: " + win32::describe_error(GetLastError())));
     void* target = GlobalLock(memory);
     std::memcpy(target, wide.c_str(), bytes);
     GlobalUnlock(memory);

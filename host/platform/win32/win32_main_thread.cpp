@@ -4,8 +4,8 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/backend.h"
 #include "os/win32/win32_text.h"
+#include "platform/backend.h"
 
 namespace glyphery::platform {
 namespace {
@@ -22,8 +22,8 @@ class Win32MainThreadPoster final : public MainThreadPoster {
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = kClassName;
     RegisterClassExW(&window_class);  // a second poster finds the class registered
-    window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, window_class.hInstance,
-                              nullptr);
+    window_ =
+        CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, window_class.hInstance, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
 

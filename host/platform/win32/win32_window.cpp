@@ -113,8 +113,9 @@ std::variant<HWND, std::string> create_main_window(MainWindow* state) {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-  window_class.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hIconSm =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   window_class.lpszClassName = kMainWindowClass;
   if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     return win32::describe_last_error("register window class");
@@ -123,8 +124,8 @@ std::variant<HWND, std::string> create_main_window(MainWindow* state) {
   // Created at the system's DPI; a window that lands on a monitor of another DPI is resized below.
   const SIZE size = outer_size(description.width, description.height, GetDpiForSystem());
   const std::wstring title = win32::widen(description.title);
-  HWND window = CreateWindowExW(kExStyle, kMainWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
-                                size.cy, nullptr, nullptr, instance, state);
+  HWND window = CreateWindowExW(kExStyle, kMainWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                size.cx, size.cy, nullptr, nullptr, instance, state);
   if (window == nullptr) return win32::describe_last_error("create window");
   const UINT dpi = GetDpiForWindow(window);
   if (dpi != GetDpiForSystem()) {

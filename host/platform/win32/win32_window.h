@@ -25,7 +25,7 @@ struct MainWindow {
   std::function<void(HWND)> on_resized;  // the client area changed size (not when minimised)
   std::function<void(HWND)> on_moved;
   std::function<void(HWND)> on_focused;  // the window got the keyboard focus
-  std::wstring notice;                    // painted in the client area when not empty
+  std::wstring notice;                   // painted in the client area when not empty
 };
 
 // Creates the window from `state->description` (client size at the window's DPI, minimum size,

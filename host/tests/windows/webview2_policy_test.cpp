@@ -17,8 +17,8 @@ namespace {
 std::vector<unsigned char> pack(const std::string& text) {
   size_t size = BrotliEncoderMaxCompressedSize(text.size());
   std::vector<unsigned char> out(size);
-  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, text.size(), reinterpret_cast<const uint8_t*>(text.data()),
-                        &size, out.data());
+  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, text.size(), reinterpret_cast<const uint8_t*>(text.data()), &size,
+                        out.data());
   out.resize(size);
   return out;
 }
@@ -65,9 +65,9 @@ TEST_F(InterfaceRequests, InterfaceOriginUrisAreAnsweredFromTheAssetTable) {
 }
 
 TEST_F(InterfaceRequests, OtherUrisAreRefusedRatherThanLeftToTheNetwork) {
-  for (const char* uri : {"http://glyphery.localhost.example.com/", "http://glyphery.localhost:8080/",
-                          "https://glyphery.localhost/", "http://other.localhost/index.html", "http://example.com/",
-                          "http://glyphery.localhostx/", ""}) {
+  for (const char* uri :
+       {"http://glyphery.localhost.example.com/", "http://glyphery.localhost:8080/", "https://glyphery.localhost/",
+        "http://other.localhost/index.html", "http://example.com/", "http://glyphery.localhostx/", ""}) {
     const InterfaceResponse response = answer_interface_request(table, uri);
     EXPECT_EQ(response.status, 403) << uri;
     EXPECT_TRUE(response.body.empty()) << uri;
@@ -79,8 +79,8 @@ TEST(WebView2Origin, OnlyInterfaceDocumentsCountAsTheInterface) {
   EXPECT_TRUE(is_interface_document("http://glyphery.localhost/"));
   EXPECT_TRUE(is_interface_document("http://glyphery.localhost/index.html?x=1"));
   for (const char* uri : {"http://glyphery.localhost.evil.com/", "http://glyphery.localhost:81/",
-                          "https://glyphery.localhost/", "http://evil.com/http://glyphery.localhost/",
-                          "about:blank", "file:///C:/glyphery/index.html", "glyphery://app/", ""}) {
+                          "https://glyphery.localhost/", "http://evil.com/http://glyphery.localhost/", "about:blank",
+                          "file:///C:/glyphery/index.html", "glyphery://app/", ""}) {
     EXPECT_FALSE(is_interface_document(uri)) << uri;
   }
 }
@@ -138,14 +138,13 @@ TEST(WebView2ProcessFailed, OnlyTheBrowserAndTheTopPagesRendererNeedTheWindow) {
 }
 
 TEST(WebView2Messages, TheCallIdIsTakenFromTheChannelMessage) {
-  EXPECT_EQ(web_message_call_id(R"({"id":"k3x:1","token":"t","name":"clipboard_write_text","args":{}})"),
-            "k3x:1");
+  EXPECT_EQ(web_message_call_id(R"({"id":"k3x:1","token":"t","name":"clipboard_write_text","args":{}})"), "k3x:1");
   EXPECT_EQ(web_message_call_id(R"({"id":"a:2","name":"open_external_url"})"), "a:2");
   const std::string too_long = "{\"id\":\"" + std::string(kMaxCallIdLength + 1, 'a') + "\"}";
   const std::string too_deep = "{\"id\":\"a\",\"args\":" + std::string(200, '[') + std::string(200, ']') + "}";
-  for (const std::string& raw : {std::string(R"({"id":7,"name":"x"})"), std::string(R"({"id":"","name":"x"})"),
-                                 std::string(R"({"name":"x"})"), std::string(R"(["id","a"])"),
-                                 std::string("\"a\""), std::string("{\"id\":\"a\""), too_long, too_deep}) {
+  for (const std::string& raw :
+       {std::string(R"({"id":7,"name":"x"})"), std::string(R"({"id":"","name":"x"})"), std::string(R"({"name":"x"})"),
+        std::string(R"(["id","a"])"), std::string("\"a\""), std::string("{\"id\":\"a\""), too_long, too_deep}) {
     EXPECT_EQ(web_message_call_id(raw), std::nullopt) << raw.substr(0, 60);
   }
 }

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/store/data_paths.h"
 #include "core/downloads/download_save.h"
 #include "core/downloads/downloads_dir.h"
-#include "core/store/store_files.h"
-#include "core/utf8_path.h"
 #include "core/os/os_environment.h"
 #include "core/os/os_files.h"
 #include "core/os/os_process.h"
+#include "core/store/data_paths.h"
+#include "core/store/store_files.h"
+#include "core/utf8_path.h"
 #include "temp_dir.h"
 
 namespace glyphery {
@@ -125,7 +125,8 @@ TEST(Win32Paths, ADownloadLandsInANonAsciiFolderAndIsReportedAsUtf8) {
   std::filesystem::create_directories(folder);
   const auto target = folder / "emoji-1f600-android.gif";
   ASSERT_EQ(write_file_replacing(target, "GIF89a"), std::nullopt);
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path().wstring() + L"\\\u5f20\\Downloads\\emoji-1f600-android.gif")));
+  EXPECT_TRUE(std::filesystem::exists(
+      std::filesystem::path(dir.path().wstring() + L"\\\u5f20\\Downloads\\emoji-1f600-android.gif")));
   EXPECT_NE(utf8_of(target).find(kZhang + "\\Downloads"), std::string::npos) << utf8_of(target);
 }
 
@@ -139,8 +140,9 @@ TEST(Win32Paths, TheStoreLivesInRoamingAppData) {
   const auto store_folder = dir.path() / path_from_utf8(kZhang) / "com.quorvel.glyphery";
   auto fs = real_file_system();
   ASSERT_EQ(replace_file_atomically(*fs, store_folder / "glyphery-store.json", "{}"), std::nullopt);
-  EXPECT_EQ(contents(std::filesystem::path(dir.path().wstring() + L"\\\u5f20\\com.quorvel.glyphery\\glyphery-store.json")),
-            "{}");
+  EXPECT_EQ(
+      contents(std::filesystem::path(dir.path().wstring() + L"\\\u5f20\\com.quorvel.glyphery\\glyphery-store.json")),
+      "{}");
 }
 
 TEST(Win32Process, RunsACommandLineAndReportsItsExitStatus) {

@@ -14,8 +14,8 @@
 
 #include "core/shell/app_description.h"
 #include "core/shell/reload_budget.h"
-#include "platform/backend.h"
 #include "os/win32/win32_text.h"
+#include "platform/backend.h"
 #include "platform/win32/win32_window.h"
 
 namespace {
@@ -87,8 +87,8 @@ void check_notice(const glyphery::WindowDescription& description, glyphery::plat
   const Painted notice = painted_rows(window);
   const int middle = notice.height / 2;
   check(notice.first_row >= 0 && notice.first_row < middle && notice.last_row > middle,
-        "the notice is painted across the middle of the client area: rows " + std::to_string(notice.first_row) +
-            "-" + std::to_string(notice.last_row) + " of " + std::to_string(notice.height));
+        "the notice is painted across the middle of the client area: rows " + std::to_string(notice.first_row) + "-" +
+            std::to_string(notice.last_row) + " of " + std::to_string(notice.height));
   // Never shown, and left to the end of the process: destroying a main window ends the loop.
 }
 
@@ -149,9 +149,9 @@ int main() {
     const int expect_width = MulDiv(description.window.width, static_cast<int>(dpi), 96);
     const int expect_height = MulDiv(description.window.height, static_cast<int>(dpi), 96);
     SIZE size = client_size(window);
-    check(size.cx == expect_width && size.cy == expect_height,
-          "client area at start " + std::to_string(size.cx) + "x" + std::to_string(size.cy) + " at " +
-              std::to_string(dpi) + " dpi");
+    check(size.cx == expect_width && size.cy == expect_height, "client area at start " + std::to_string(size.cx) + "x" +
+                                                                   std::to_string(size.cy) + " at " +
+                                                                   std::to_string(dpi) + " dpi");
     wchar_t title[64];
     GetWindowTextW(window, title, 64);
     check(win32::narrow(title) == "Glyphery", "title is Glyphery");

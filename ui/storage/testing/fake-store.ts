@@ -41,7 +41,9 @@ export function createFakeStore(file: Record<string, unknown> = {}) {
       checkHandle(handle);
       state.gets.push(key);
       // The host answers in arrival order: what a held reply carries was read when it was asked.
-      const entry = memory.has(key) ? { value: copyJson(memory.get(key)), exists: true } : { value: undefined, exists: false };
+      const entry = memory.has(key)
+        ? { value: copyJson(memory.get(key)), exists: true }
+        : { value: undefined, exists: false };
       await step('get');
       return entry;
     },

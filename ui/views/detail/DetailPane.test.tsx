@@ -17,7 +17,9 @@ describe('the detail pane before the first selection', () => {
   const root = rootPerTest();
 
   it('lays out its type sample once, after the first frame, and no other task ever finds it', async () => {
-    const storage = viewStorageOf(createStorage({ host: createFakeStore({}).client, local: createMemoryLocalStorage() }));
+    const storage = viewStorageOf(
+      createStorage({ host: createFakeStore({}).client, local: createMemoryLocalStorage() }),
+    );
     const model = createMainViewModel(fixtureCatalogue(), storage);
     const inserted: Element[] = [];
     const observer = new MutationObserver((records) => {
@@ -40,7 +42,9 @@ describe('the detail pane before the first selection', () => {
 
     expect(foundByTasks.length).toBeGreaterThan(0);
     expect(foundByTasks.includes(true)).toBe(false);
-    expect([...root().querySelector('.detail-pane')!.children].map((child) => child.className)).toEqual(['detail-empty']);
+    expect([...root().querySelector('.detail-pane')!.children].map((child) => child.className)).toEqual([
+      'detail-empty',
+    ]);
     // Hidden from assistive technology, and every part of the pane: the first emoji with skin tones.
     const [sample] = inserted;
     expect(sample!.getAttribute('aria-hidden')).toBe('true');

@@ -59,7 +59,9 @@ describe('favourite toggle', () => {
       {
         loadFavorites: () => Promise.reject(new Error('store down')),
         commitFavorites: (list) => committed.push(list),
-        currentValues: () => { throw new Error('not read'); },
+        currentValues: () => {
+          throw new Error('not read');
+        },
       },
       '1F600',
     );

@@ -173,7 +173,12 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
     for (const [position, segment] of plan.segments.entries()) {
       if (position > 0) {
         cells.push(
-          <div key={`spacer-${segment.first}`} class="emoji-grid-spacer" aria-hidden="true" style={{ height: `${segment.gapBefore}px` }} />,
+          <div
+            key={`spacer-${segment.first}`}
+            class="emoji-grid-spacer"
+            aria-hidden="true"
+            style={{ height: `${segment.gapBefore}px` }}
+          />,
         );
       }
       const end = Math.min(segment.last * layout.columns, records.length);

@@ -46,7 +46,9 @@ const focusedCell = () => {
   return { grid: [...list.children].indexOf(cell.parentElement!), index: Number(cell.dataset.index) };
 };
 const tabStops = (grid: Element) =>
-  [...grid.querySelectorAll<HTMLElement>('[data-index]')].filter((cell) => cell.tabIndex === 0).map((cell) => cell.dataset.index);
+  [...grid.querySelectorAll<HTMLElement>('[data-index]')]
+    .filter((cell) => cell.tabIndex === 0)
+    .map((cell) => cell.dataset.index);
 
 afterEach(() => list.remove());
 

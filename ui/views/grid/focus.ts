@@ -97,7 +97,10 @@ export function createGridFocus(): GridFocus {
     if (!list) return;
     const { columns, pitch } = layoutOf(grid, count);
     const rowTop =
-      grid.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop + Math.floor(index / columns) * pitch;
+      grid.getBoundingClientRect().top -
+      list.getBoundingClientRect().top +
+      list.scrollTop +
+      Math.floor(index / columns) * pitch;
     list.scrollTo({ top: Math.max(rowTop - TITLE_CLEARANCE, 0) });
   }
 
@@ -155,7 +158,8 @@ export function createGridFocus(): GridFocus {
     focusCell,
 
     handleKey(event, key) {
-      if (!run || !isGridMoveKey(event.key) || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return false;
+      if (!run || !isGridMoveKey(event.key) || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+        return false;
       const cell = (event.target as Element | null)?.closest<HTMLElement>('[data-index]');
       if (!cell) return false;
       // Keys pressed while the cell moved to is still being drawn carry on from that cell, not from

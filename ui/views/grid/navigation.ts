@@ -33,7 +33,13 @@ function nextFilledGrid(counts: readonly number[], from: number, step: 1 | -1): 
 }
 
 /** One row down or up, aiming at `column`; past a grid's first or last row into the next grid. */
-function stepRow(counts: readonly number[], columns: number, at: CellPosition, step: 1 | -1, column: number): CellPosition {
+function stepRow(
+  counts: readonly number[],
+  columns: number,
+  at: CellPosition,
+  step: 1 | -1,
+  column: number,
+): CellPosition {
   const count = counts[at.grid]!;
   const row = Math.floor(at.index / columns);
   const lastRow = Math.floor((count - 1) / columns);

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { MIN_MARGIN, OVERSCAN_ABOVE, OVERSCAN_BELOW, planRows, rowsInSpan, windowCovers, windowFor, type GridLayout } from './row-window';
+import {
+  MIN_MARGIN,
+  OVERSCAN_ABOVE,
+  OVERSCAN_BELOW,
+  planRows,
+  rowsInSpan,
+  windowCovers,
+  windowFor,
+  type GridLayout,
+} from './row-window';
 
 // 10 columns of 62 px cells, 10 px between rows: a row every 72 px.
 const layout: GridLayout = { columns: 10, rowHeight: 62, gap: 10 };
@@ -68,7 +77,9 @@ describe('the plan of drawn rows', () => {
     ['the last rows', { first: 185, last: 192 }, [0]],
   ])('%s puts every drawn row where the whole grid has it, at the full height', (_name, window, pinned) => {
     const plan = planRows(COUNT, layout, window, pinned);
-    const rows = plan.segments.flatMap((segment) => Array.from({ length: segment.last - segment.first }, (_, i) => segment.first + i));
+    const rows = plan.segments.flatMap((segment) =>
+      Array.from({ length: segment.last - segment.first }, (_, i) => segment.first + i),
+    );
     expect(laidOutTops(plan)).toEqual(rows.map((row) => row * 72));
     const lastRow = rows[rows.length - 1]!;
     expect(lastRow * 72 + 62 + plan.paddingBottom).toBe(fullHeight(192));
@@ -76,7 +87,9 @@ describe('the plan of drawn rows', () => {
   });
 
   it('merges a pinned row that touches the window and orders the runs', () => {
-    expect(planRows(COUNT, layout, { first: 10, last: 20 }, [20]).segments).toEqual([{ first: 10, last: 21, gapBefore: 720 }]);
+    expect(planRows(COUNT, layout, { first: 10, last: 20 }, [20]).segments).toEqual([
+      { first: 10, last: 21, gapBefore: 720 },
+    ]);
     expect(planRows(COUNT, layout, { first: 10, last: 20 }, [2]).segments).toEqual([
       { first: 2, last: 3, gapBefore: 144 },
       { first: 10, last: 20, gapBefore: 7 * 72 - 10 },
@@ -84,7 +97,10 @@ describe('the plan of drawn rows', () => {
   });
 
   it('keeps the height when nothing is drawn and ignores pins past the end', () => {
-    expect(planRows(COUNT, layout, { first: 0, last: 0 }, [500])).toEqual({ segments: [], paddingBottom: fullHeight(192) });
+    expect(planRows(COUNT, layout, { first: 0, last: 0 }, [500])).toEqual({
+      segments: [],
+      paddingBottom: fullHeight(192),
+    });
     expect(planRows(0, layout, { first: 0, last: 0 }, [0])).toEqual({ segments: [], paddingBottom: 0 });
   });
 });

@@ -12,12 +12,22 @@ import { INPUT_PLACEHOLDER, OptimizerPage } from './OptimizerPage';
 import { historyEntries, settle, setupOptimizer } from './testing/optimizer-setup';
 
 /** The page inside the two contexts the main view gives it, redrawn on every state change. */
-function PageHost({ model, setup, shown }: { model: MainViewModel; setup: ReturnType<typeof setupOptimizer>; shown: boolean }) {
+function PageHost({
+  model,
+  setup,
+  shown,
+}: {
+  model: MainViewModel;
+  setup: ReturnType<typeof setupOptimizer>;
+  shown: boolean;
+}) {
   const [state, setState] = useState(setup.store.get());
   useEffect(() => setup.store.subscribe((next) => setState(next)), []);
   return (
     <ModelContext.Provider value={model}>
-      <StateContext.Provider value={state}>{shown && <OptimizerPage operations={setup.operations} />}</StateContext.Provider>
+      <StateContext.Provider value={state}>
+        {shown && <OptimizerPage operations={setup.operations} />}
+      </StateContext.Provider>
     </ModelContext.Provider>
   );
 }
@@ -77,7 +87,9 @@ describe('optimizer page', () => {
   it('shows the input with its placeholder, three idle buttons and the empty history', () => {
     mount();
     expect($<HTMLTextAreaElement>('.optimizer-field textarea')?.placeholder).toBe(INPUT_PLACEHOLDER);
-    expect(actionButtons().map((b) => [b.className, b.textContent, b.disabled, b.querySelector('svg') !== null])).toEqual([
+    expect(
+      actionButtons().map((b) => [b.className, b.textContent, b.disabled, b.querySelector('svg') !== null]),
+    ).toEqual([
       ['primary-button', '✨优化', false, false],
       ['secondary-button', '粘贴并优化', false, true],
       ['secondary-button', '清空', false, true],
@@ -204,7 +216,12 @@ describe('optimizer page', () => {
 
   it('shows each entry\'s time, and "暂无" for an entry without createdAt', async () => {
     const { store } = mount();
-    const withTime: OptimizerHistoryEntry = { id: '1', input: 'a', output: 'A', createdAt: new Date(2025, 0, 2, 13, 45).getTime() };
+    const withTime: OptimizerHistoryEntry = {
+      id: '1',
+      input: 'a',
+      output: 'A',
+      createdAt: new Date(2025, 0, 2, 13, 45).getTime(),
+    };
     const withoutTime = { id: '2', input: 'b', output: 'B' } as OptimizerHistoryEntry;
     await act(() => store.set({ optimizerHistory: [withTime, withoutTime] }));
     expect($$('.optimizer-history-time').map((t) => t.textContent)).toEqual(['2025/01/02 13:45', '暂无']);

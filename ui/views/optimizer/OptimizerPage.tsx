@@ -60,7 +60,13 @@ function HistoryItem({ entry, operations }: { entry: OptimizerHistoryEntry; oper
   );
 }
 
-function History({ entries, operations }: { entries: readonly OptimizerHistoryEntry[]; operations: OptimizerOperations }) {
+function History({
+  entries,
+  operations,
+}: {
+  entries: readonly OptimizerHistoryEntry[];
+  operations: OptimizerOperations;
+}) {
   // Stored entries arrive unexamined; anything that is not an object cannot be shown, and a history
   // with nothing showable is an empty one.
   const shown = entries.filter((entry) => typeof entry === 'object' && entry !== null && !Array.isArray(entry));

@@ -2,7 +2,12 @@ import { describe, expect, it, vi } from 'vitest';
 import { formatHistoryTime, newHistoryId, withHistoryEntry } from './history';
 import { historyEntries } from './testing/optimizer-setup';
 
-const entry = (input: string, output: string, createdAt = 5000) => ({ id: `${createdAt}-zzzzzz`, input, output, createdAt });
+const entry = (input: string, output: string, createdAt = 5000) => ({
+  id: `${createdAt}-zzzzzz`,
+  input,
+  output,
+  createdAt,
+});
 
 describe('history ids', () => {
   it('are the time, "-" and six characters from 0-9a-z', () => {

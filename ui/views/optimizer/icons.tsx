@@ -7,4 +7,3 @@ export const ClipboardIcon = ({ size = 17 }: { size?: number }) => (
     <path d="M16 4h2a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2h2" />
   </LineIcon>
 );
-

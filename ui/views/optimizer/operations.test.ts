@@ -39,13 +39,30 @@ describe('optimizeText', () => {
     const done = operations.optimizeText();
 
     // The old result and message vanish as the request starts.
-    expect(pick(store)).toEqual({ optimizerInput: '  今天天气真好 ', optimizerOutput: '', optimizerMessage: '', optimizerBusy: true });
+    expect(pick(store)).toEqual({
+      optimizerInput: '  今天天气真好 ',
+      optimizerOutput: '',
+      optimizerMessage: '',
+      optimizerBusy: true,
+    });
     expect(webhook.sentTexts()).toEqual(['今天天气真好']);
 
     webhook.succeed('  今天天气真好☀️  ');
     await done;
-    expect(pick(store)).toEqual({ optimizerInput: '  今天天气真好 ', optimizerOutput: '今天天气真好☀️', optimizerMessage: '', optimizerBusy: false });
-    const expected = [{ id: expect.stringMatching(new RegExp(`^${NOW}-[0-9a-z]{6}$`)), input: '今天天气真好', output: '今天天气真好☀️', createdAt: NOW }];
+    expect(pick(store)).toEqual({
+      optimizerInput: '  今天天气真好 ',
+      optimizerOutput: '今天天气真好☀️',
+      optimizerMessage: '',
+      optimizerBusy: false,
+    });
+    const expected = [
+      {
+        id: expect.stringMatching(new RegExp(`^${NOW}-[0-9a-z]{6}$`)),
+        input: '今天天气真好',
+        output: '今天天气真好☀️',
+        createdAt: NOW,
+      },
+    ];
     expect(store.get().optimizerHistory).toEqual(expected);
     await settle();
     expect(persisted.state.file.optimizerHistory).toEqual(expected);
@@ -74,7 +91,12 @@ describe('optimizeText', () => {
     const done = operations.optimizeText();
     webhook.answer(answer);
     await done;
-    expect(pick(store)).toEqual({ optimizerInput: 'hello', optimizerOutput: '', optimizerMessage: MESSAGES.failed, optimizerBusy: false });
+    expect(pick(store)).toEqual({
+      optimizerInput: 'hello',
+      optimizerOutput: '',
+      optimizerMessage: MESSAGES.failed,
+      optimizerBusy: false,
+    });
     expect(failures).toHaveLength(1);
     expect(String(failures[0])).toContain(logged);
     expect(store.get().optimizerHistory).toEqual([]);
@@ -105,7 +127,12 @@ describe('optimizeText', () => {
     const done = operations.optimizeText('hi');
     webhook.succeed('hi 👋');
     await done;
-    expect(pick(store)).toEqual({ optimizerInput: '', optimizerOutput: 'hi 👋', optimizerMessage: MESSAGES.failed, optimizerBusy: false });
+    expect(pick(store)).toEqual({
+      optimizerInput: '',
+      optimizerOutput: 'hi 👋',
+      optimizerMessage: MESSAGES.failed,
+      optimizerBusy: false,
+    });
     expect(failures).toEqual(['get_failed']);
     expect(persisted.state.sets).toEqual([]);
   });
@@ -186,7 +213,12 @@ describe('pasteAndOptimize', () => {
     store.set({ optimizerInput: 'kept', optimizerOutput: 'kept too' });
     await operations.pasteAndOptimize();
     expect(webhook.fetch).not.toHaveBeenCalled();
-    expect(pick(store)).toEqual({ optimizerInput: 'kept', optimizerOutput: 'kept too', optimizerMessage: MESSAGES.emptyClipboard, optimizerBusy: false });
+    expect(pick(store)).toEqual({
+      optimizerInput: 'kept',
+      optimizerOutput: 'kept too',
+      optimizerMessage: MESSAGES.emptyClipboard,
+      optimizerBusy: false,
+    });
   });
 
   it('stays idle while the clipboard is being read', async () => {
@@ -215,7 +247,12 @@ describe('clearing', () => {
     await operations.addHistoryEntry('a', 'A');
     store.set({ optimizerInput: 'in', optimizerOutput: 'out', optimizerMessage: 'msg' });
     operations.clearOptimizer();
-    expect(pick(store)).toEqual({ optimizerInput: '', optimizerOutput: '', optimizerMessage: '', optimizerBusy: false });
+    expect(pick(store)).toEqual({
+      optimizerInput: '',
+      optimizerOutput: '',
+      optimizerMessage: '',
+      optimizerBusy: false,
+    });
     expect(store.get().optimizerHistory).toHaveLength(1);
   });
 
@@ -223,7 +260,12 @@ describe('clearing', () => {
     const { store, persisted, storage, operations } = setupOptimizer({ storedHistory: historyEntries(3) });
     store.set({ optimizerInput: 'in', optimizerOutput: 'out' });
     operations.clearHistory();
-    expect(pick(store)).toEqual({ optimizerInput: 'in', optimizerOutput: 'out', optimizerMessage: MESSAGES.historyCleared, optimizerBusy: false });
+    expect(pick(store)).toEqual({
+      optimizerInput: 'in',
+      optimizerOutput: 'out',
+      optimizerMessage: MESSAGES.historyCleared,
+      optimizerBusy: false,
+    });
     expect(store.get().optimizerHistory).toEqual([]);
     await settle();
     expect(persisted.state.file.optimizerHistory).toEqual([]);

@@ -19,7 +19,8 @@ const PROJECT_VERSION = readProjectVersion();
 
 /** A fetch double answering from a queue; each answer is a status and a body text, or a thrown error. */
 function fakeFetch() {
-  type Answer = { status: number; body: string } | { error: unknown } | { held: Promise<{ status: number; body: string }> };
+  type Answer =
+    { status: number; body: string } | { error: unknown } | { held: Promise<{ status: number; body: string }> };
   const answers: Answer[] = [];
   const calls: { url: string; init: RequestInit }[] = [];
   const fetch: FetchFn = async (url, init) => {
@@ -49,7 +50,12 @@ function fakeFetch() {
 
 const envelope = (data: unknown, code: unknown = 0, msg = '') => ({ code, msg, data });
 const upToDate = { hasUpdate: false, latestVersion: '0.1.1', releaseNotes: '修复若干问题', downloadUrl: '' };
-const newer = { hasUpdate: true, latestVersion: '0.2.0', releaseNotes: '新增动态表情', downloadUrl: 'https://dl.test/g.exe' };
+const newer = {
+  hasUpdate: true,
+  latestVersion: '0.2.0',
+  releaseNotes: '新增动态表情',
+  downloadUrl: 'https://dl.test/g.exe',
+};
 
 function setUpSettings(options: { platform?: string; openLink?: (url: string) => Promise<boolean> } = {}) {
   const store = new ViewStore(initialViewState(31));
@@ -91,7 +97,9 @@ describe('serviceRequest', () => {
     http.answer(200, envelope({ ok: 1 }));
     http.answer(200, envelope({ ok: 2 }));
     expect(await request('/a')).toEqual({ ok: 1 });
-    expect(await request('/b', { method: 'POST', body: '{}', headers: { 'content-type': 'text/plain', 'X-Trace': 't' } })).toEqual({ ok: 2 });
+    expect(
+      await request('/b', { method: 'POST', body: '{}', headers: { 'content-type': 'text/plain', 'X-Trace': 't' } }),
+    ).toEqual({ ok: 2 });
 
     const [get, post] = http.calls.map(({ init }) => ({ ...init, headers: new Headers(init.headers) }));
     expect(get.method).toBe('GET');
@@ -135,14 +143,21 @@ describe('checkForUpdate', () => {
     const { http, actions } = setUpSettings({ platform: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)' });
     http.answer(200, envelope(upToDate));
     await actions.checkForUpdate();
-    expect(http.calls.map((call) => call.url)).toEqual([`${BASE}/desktop/app/update?version=${PROJECT_VERSION}&platform=macos`]);
+    expect(http.calls.map((call) => call.url)).toEqual([
+      `${BASE}/desktop/app/update?version=${PROJECT_VERSION}&platform=macos`,
+    ]);
   });
 
   it('finds no update: status, no pill, no update button, the notes still shown', async () => {
     const { http, actions, card, row } = setUpSettings();
     http.answer(200, envelope(upToDate));
     await actions.checkForUpdate();
-    expect(card()).toMatchObject({ showPill: false, showUpdateButton: false, checkBusy: false, checkLabel: '检查更新' });
+    expect(card()).toMatchObject({
+      showPill: false,
+      showUpdateButton: false,
+      checkBusy: false,
+      checkLabel: '检查更新',
+    });
     expect(card().rows.map((entry) => entry.label)).toEqual(['当前版本', '更新状态', '更新说明']);
     expect(row('当前版本')).toBe(PROJECT_VERSION);
     expect(row('更新状态')).toBe('当前已是最新版本');
@@ -385,7 +400,12 @@ describe('pinyin setting in the main view', () => {
       loadFeatureVisibility: () => real.loadFeatureVisibility(),
       loadPinyinSearch: () => real.loadPinyinSearch(),
     };
-    const actions = createViewActions({ store, refs: createViewRefs(0, ''), categories: fixtureCatalogue().categories, storage });
+    const actions = createViewActions({
+      store,
+      refs: createViewRefs(0, ''),
+      categories: fixtureCatalogue().categories,
+      storage,
+    });
     return { store, host, actions };
   }
 

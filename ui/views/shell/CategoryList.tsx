@@ -42,7 +42,8 @@ export function CategoryList() {
 
     // A rail jump's scroll is over once the user takes the list over or its scrolling ends
     // (where the engine reports that); until then its scroll events do not run the scroll test.
-    for (const type of ['wheel', 'touchstart', 'pointerdown', 'keydown', 'scrollend']) listen(list, type, actions.endJumpScroll);
+    for (const type of ['wheel', 'touchstart', 'pointerdown', 'keydown', 'scrollend'])
+      listen(list, type, actions.endJumpScroll);
 
     const measureWidth = () => store.set({ listWidth: list.clientWidth });
     measureWidth();

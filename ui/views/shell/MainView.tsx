@@ -45,7 +45,12 @@ function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void 
 function useKeyboardLifecycle(model: MainViewModel, root: { current: HTMLElement | null }): void {
   useEffect(() => {
     const stopShortcuts = startSearchShortcuts(model);
-    const stopKeeper = startFocusKeeper({ root: root.current!, store: model.store, refs: model.refs, gridFocus: model.gridFocus });
+    const stopKeeper = startFocusKeeper({
+      root: root.current!,
+      store: model.store,
+      refs: model.refs,
+      gridFocus: model.gridFocus,
+    });
     return () => {
       stopShortcuts();
       stopKeeper();

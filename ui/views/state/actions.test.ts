@@ -145,7 +145,13 @@ describe('feature tabs', () => {
       state: { searchQuery: 'face' },
       storage: {
         loadFavorites: async () => loaded,
-        currentValues: () => ({ favorites: loaded, recentEmojis: [], optimizerHistory: [], featureVisibility: { recent: true, favorites: true, optimizer: true }, pinyinSearch: true }),
+        currentValues: () => ({
+          favorites: loaded,
+          recentEmojis: [],
+          optimizerHistory: [],
+          featureVisibility: { recent: true, favorites: true, optimizer: true },
+          pinyinSearch: true,
+        }),
       },
     });
     await actions.openFeatureTab('favorites');
@@ -264,7 +270,7 @@ describe('scroll test and rail jump', () => {
 
   it.each([
     ['arrives after the pause', () => {}],
-    ['is stopped by the list\'s end', (list: { scrollHeight: number }) => (list.scrollHeight = 2400)],
+    ["is stopped by the list's end", (list: { scrollHeight: number }) => (list.scrollHeight = 2400)],
   ])('keeps the jumped category until its scroll %s, whose last events it ignores', async (_case, shape) => {
     const { store, actions, list, scrollTo } = withLayout();
     shape(list as unknown as { scrollHeight: number });

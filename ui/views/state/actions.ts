@@ -151,7 +151,10 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     async openSettings() {
       markActivity();
       // Each failed load is ignored: the page opens with what the state holds.
-      const [visibility, pinyin] = await Promise.allSettled([storage.loadFeatureVisibility(), storage.loadPinyinSearch()]);
+      const [visibility, pinyin] = await Promise.allSettled([
+        storage.loadFeatureVisibility(),
+        storage.loadPinyinSearch(),
+      ]);
       if (visibility.status === 'fulfilled') store.set({ featureVisibility: visibility.value });
       if (pinyin.status === 'fulfilled') store.set({ pinyinSearch: pinyin.value });
       store.set({ page: 'settings' });

@@ -1,11 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  buildCategorySections,
-  deriveViewKind,
-  flatListFor,
-  sectionHeadFor,
-  type ViewKind,
-} from './derived';
+import { buildCategorySections, deriveViewKind, flatListFor, sectionHeadFor, type ViewKind } from './derived';
 import type { SearchOptions } from '../../catalogue/types';
 import { fixtureCatalogue, grinning, herb, wave, waveLight } from '../../testing/catalogue-fixture';
 

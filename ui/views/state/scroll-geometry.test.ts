@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { pageOffsetTop } from './scroll-geometry';
 
 type Box = { offsetTop: number; clientTop: number; offsetParent: Box | null };
-const box = (offsetTop: number, clientTop: number, offsetParent: Box | null): Box => ({ offsetTop, clientTop, offsetParent });
+const box = (offsetTop: number, clientTop: number, offsetParent: Box | null): Box => ({
+  offsetTop,
+  clientTop,
+  offsetParent,
+});
 
 describe('page offset', () => {
   it('adds the offsets up the chain and the top border of every offset parent', () => {

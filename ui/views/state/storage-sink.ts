@@ -5,7 +5,10 @@ import type { StorageViewSink } from '../../storage/types';
 import { scheduleWhenIdle, type LowPriorityScheduler } from '../../scheduling/idle';
 import type { ViewStore } from './view-state';
 
-export function createStorageSink(store: ViewStore, schedule: LowPriorityScheduler = scheduleWhenIdle): StorageViewSink {
+export function createStorageSink(
+  store: ViewStore,
+  schedule: LowPriorityScheduler = scheduleWhenIdle,
+): StorageViewSink {
   return {
     publish(field, value, { deferred, isStillCurrent }) {
       const apply = () => {

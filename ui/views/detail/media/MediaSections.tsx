@@ -67,7 +67,9 @@ function AnimatedEmojiSection({ match, record }: { match: AnimatedEmojiRecord; r
           class="gif-download-icon-button"
           title="下载动态emoji"
           aria-label="下载动态emoji"
-          onClick={() => void downloadGif(url, downloadFileName(match.codepoint, ANIMATED_GIF_SUFFIX), actions.showToast)}
+          onClick={() =>
+            void downloadGif(url, downloadFileName(match.codepoint, ANIMATED_GIF_SUFFIX), actions.showToast)
+          }
         >
           <DownloadIcon size={15} />
         </button>

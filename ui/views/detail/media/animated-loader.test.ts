@@ -129,7 +129,9 @@ describe('fetching the data file', () => {
   });
 
   it('yields the validated data', async () => {
-    const data = await fetchAnimatedData(answer(200, async () => ({ flags: [{ codepoint: '1F3F3_FE0F', hexcode: '1F3F3' }] })));
+    const data = await fetchAnimatedData(
+      answer(200, async () => ({ flags: [{ codepoint: '1F3F3_FE0F', hexcode: '1F3F3' }] })),
+    );
     expect(data.flags?.[0]?.codepoint).toBe('1f3f3_fe0f');
   });
 });
@@ -138,12 +140,20 @@ describe('downloading a GIF', () => {
   it('passes url and file name to the host and toasts the outcome', async () => {
     const calls: unknown[] = [];
     const toasts: string[] = [];
-    await downloadGif('https://a/x.gif', 'emoji-1f600-dynamic.gif', (text) => toasts.push(text), async (name, args) => {
-      calls.push([name, args]);
-      return '/home/u/Downloads/emoji-1f600-dynamic.gif';
-    });
-    await downloadGif('https://a/y.gif', 'emoji-1f600-apple.gif', (text) => toasts.push(text), () =>
-      Promise.reject('http_404'),
+    await downloadGif(
+      'https://a/x.gif',
+      'emoji-1f600-dynamic.gif',
+      (text) => toasts.push(text),
+      async (name, args) => {
+        calls.push([name, args]);
+        return '/home/u/Downloads/emoji-1f600-dynamic.gif';
+      },
+    );
+    await downloadGif(
+      'https://a/y.gif',
+      'emoji-1f600-apple.gif',
+      (text) => toasts.push(text),
+      () => Promise.reject('http_404'),
     );
     expect(calls).toEqual([['download_https_file', { url: 'https://a/x.gif', filename: 'emoji-1f600-dynamic.gif' }]]);
     expect(toasts).toEqual([DOWNLOAD_DONE_TOAST, DOWNLOAD_FAILED_TOAST]);

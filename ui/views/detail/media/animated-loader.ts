@@ -7,7 +7,10 @@ export const ANIMATED_DATA_PATH = '/data/animatedEmojiData.json';
 export const ANIMATED_LOAD_DELAY_MS = 600;
 export const ANIMATED_LOAD_WARNING = '动态 emoji 数据加载失败:';
 
-export type FetchLike = (url: string, init: { headers: Record<string, string> }) => Promise<{
+export type FetchLike = (
+  url: string,
+  init: { headers: Record<string, string> },
+) => Promise<{
   ok: boolean;
   status: number;
   json(): Promise<unknown>;
@@ -22,7 +25,9 @@ export async function fetchAnimatedData(fetchImpl: FetchLike = (url, init) => fe
 }
 
 export function wantsAnimatedData(state: ViewState): boolean {
-  return state.selectedEmoji !== null && state.detailRevealed && state.animatedData === null && state.page !== 'settings';
+  return (
+    state.selectedEmoji !== null && state.detailRevealed && state.animatedData === null && state.page !== 'settings'
+  );
 }
 
 const WATCHED: readonly (keyof ViewState)[] = ['selectedEmoji', 'detailRevealed', 'animatedData', 'page'];

@@ -23,12 +23,19 @@ describe('URL templates and download names', () => {
       'https://gif.test/images/emoji/noto/1f600.png?imageMogr2/thumbnail/160x/format/gif',
     );
     expect(downloadFileName('1F600', android!.key)).toBe('emoji-1f600-android.gif');
-    expect(gifResourceUrl(gif, apple!, '1F600')).toBe('https://gif.test/images/emoji/apple/1f600.png?imageMogr2/format/gif');
+    expect(gifResourceUrl(gif, apple!, '1F600')).toBe(
+      'https://gif.test/images/emoji/apple/1f600.png?imageMogr2/format/gif',
+    );
   });
 
   it('uses the animation name of ⚠️ (26a0_fe0f) in the URL and the file name', () => {
-    const match = findAnimatedMatch(validateAnimatedData({ symbols: [{ codepoint: '26a0_fe0f', hexcode: '26A0' }] }), '26A0')!;
-    expect(animatedGifUrl(animated, match.codepoint)).toBe('https://animated.test/s/e/notoemoji/latest/26a0_fe0f/512.gif');
+    const match = findAnimatedMatch(
+      validateAnimatedData({ symbols: [{ codepoint: '26a0_fe0f', hexcode: '26A0' }] }),
+      '26A0',
+    )!;
+    expect(animatedGifUrl(animated, match.codepoint)).toBe(
+      'https://animated.test/s/e/notoemoji/latest/26a0_fe0f/512.gif',
+    );
     expect(downloadFileName(match.codepoint, ANIMATED_GIF_SUFFIX)).toBe('emoji-26a0_fe0f-dynamic.gif');
   });
 

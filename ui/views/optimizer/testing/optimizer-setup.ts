@@ -62,7 +62,9 @@ export function historyEntries(count: number, prefix = 'old'): OptimizerHistoryE
   }));
 }
 
-export function setupOptimizer(options: { storedHistory?: OptimizerHistoryEntry[]; clipboard?: string; copyOk?: boolean } = {}) {
+export function setupOptimizer(
+  options: { storedHistory?: OptimizerHistoryEntry[]; clipboard?: string; copyOk?: boolean } = {},
+) {
   const store = new ViewStore(initialViewState());
   const persisted = createFakeStore(options.storedHistory ? { optimizerHistory: options.storedHistory } : {});
   const storage = createStorage({ host: persisted.client, local: createMemoryLocalStorage() });

@@ -23,7 +23,13 @@ export function createMemoryViewStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): Vi
     loadOptimizerHistory: async () => history,
     loadFeatureVisibility: async () => visibility,
     loadPinyinSearch: async () => pinyinSearch,
-    currentValues: () => ({ favorites, recentEmojis: recent, featureVisibility: visibility, optimizerHistory: history, pinyinSearch }),
+    currentValues: () => ({
+      favorites,
+      recentEmojis: recent,
+      featureVisibility: visibility,
+      optimizerHistory: history,
+      pinyinSearch,
+    }),
     setFeatureVisible(flag, state) {
       visibility = { ...visibility, [flag]: state };
       sink?.publish('featureVisibility', visibility, current);
