@@ -91,12 +91,12 @@ TEST(GrantedServices, KeepsExactlyTheGrantedServicesThatExist) {
   std::vector<std::string> ran;
   for (const char* name : {"clipboard_write_text", "clipboard_write_html", "store_get", "fs_read_file"}) {
     all.add_sync(name, [&ran, name](const Json&) {
-      ran.push_back(name);
+      ran.emplace_back(name);
       return Outcome::success(name);
     });
   }
-  all.add_async("store_save", [&ran](const Json&, Reply reply) {
-    ran.push_back("store_save");
+  all.add_async("store_save", [&ran](const Json&, const Reply& reply) {
+    ran.emplace_back("store_save");
     reply(Outcome::success());
   });
   const CommandTable granted = granted_services(all, main_window_grant());
@@ -117,7 +117,8 @@ TEST(GrantedServices, KeepsExactlyTheGrantedServicesThatExist) {
   CommandTable no_commands;
   Channel channel("t", granted, no_commands, main_window_refusals());
   std::string reply;
-  channel.handle(R"({"token":"t","name":"clipboard_write_html","args":{}})", true, [&](std::string r) { reply = r; });
+  channel.handle(R"({"token":"t","name":"clipboard_write_html","args":{}})", true,
+                 [&](std::string r) { reply = std::move(r); });
   EXPECT_EQ(Json::parse(reply), (Json{{"ok", false}, {"value", "command_not_granted: clipboard_write_html"}}));
 }
 

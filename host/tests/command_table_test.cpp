@@ -11,7 +11,7 @@ namespace {
 // Calls `name` and collects every outcome it settles with.
 std::vector<Outcome> outcomes_of(const CommandTable& table, const std::string& name) {
   std::vector<Outcome> outcomes;
-  CommandTable::call(*table.find(name), Json::object(), [&](Outcome outcome) { outcomes.push_back(outcome); });
+  CommandTable::call(*table.find(name), Json::object(), [&](const Outcome& outcome) { outcomes.push_back(outcome); });
   return outcomes;
 }
 
@@ -19,12 +19,12 @@ TEST(CommandTable, EveryCommandEndsWithExactlyOneOutcomeEvenWhenItThrows) {
   CommandTable table;
   table.add_sync("sync_throws", [](const Json&) -> Outcome { throw std::runtime_error("boom"); });
   table.add_sync("sync_throws_other", [](const Json&) -> Outcome { throw 7; });
-  table.add_async("async_throws", [](const Json&, Reply) { throw std::runtime_error("disk"); });
-  table.add_async("replies_then_throws", [](const Json&, Reply reply) {
+  table.add_async("async_throws", [](const Json&, const Reply&) { throw std::runtime_error("disk"); });
+  table.add_async("replies_then_throws", [](const Json&, const Reply& reply) {
     reply(Outcome::success(1));
     throw std::runtime_error("late");
   });
-  table.add_async("replies_twice", [](const Json&, Reply reply) {
+  table.add_async("replies_twice", [](const Json&, const Reply& reply) {
     reply(Outcome::failure("first"));
     reply(Outcome::success());
   });

@@ -135,6 +135,7 @@ class WiredHost : public ::testing::Test {
 TEST_F(WiredHost, TheStoreAnswersWhileEightDownloadsHang) {
   SilentServer server;
   std::vector<std::future<Outcome>> downloads;
+  downloads.reserve(8);
   for (int i = 0; i < 8; ++i) {
     downloads.push_back(call("download_https_file", {{"url", server.url("/hang/" + std::to_string(i))},
                                                      {"filename", "hang-" + std::to_string(i) + ".gif"}}));

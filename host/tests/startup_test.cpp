@@ -49,7 +49,7 @@ TEST(Startup, EveryFatalPathEndsWith101AndAMessage) {
     const char* message;
   } cases[] = {
       {"thread",
-       {[](std::size_t, std::function<void()>) {
+       {[](std::size_t, const std::function<void()>&) {
           return std::optional<std::string>("Resource temporarily unavailable");
         },
         [] { return 1; }, never_runs},

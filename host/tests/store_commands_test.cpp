@@ -100,7 +100,7 @@ TEST_F(StoreCommandsTest, CallsOnOneStoreRunInTheOrderMade) {
     auto done = std::make_shared<std::promise<void>>();
     pending.push_back(done->get_future());
     CommandTable::call(*table.find("store_set"), {{"rid", rid}, {"key", "n"}, {"value", i}},
-                       [done](Outcome) { done->set_value(); });
+                       [done](const Outcome&) { done->set_value(); });
   }
   for (auto& p : pending) ASSERT_EQ(p.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(ok("store_get", {{"rid", rid}, {"key", "n"}}), Json::parse("[49, true]"));

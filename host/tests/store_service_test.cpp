@@ -64,9 +64,9 @@ TEST_F(StoreServiceTest, SimultaneousOpensOfOneFileShareOneStore) {
   auto service = make_service();
   std::vector<std::shared_ptr<Store>> stores(8);
   std::vector<std::thread> threads;
-  for (size_t i = 0; i < stores.size(); ++i) {
+  for (auto& slot : stores) {
     threads.emplace_back(
-        [&, i] { stores[i] = std::get<StoreService::Opened>(service->open("glyphery-store.json")).store; });
+        [&service, &slot] { slot = std::get<StoreService::Opened>(service->open("glyphery-store.json")).store; });
   }
   for (auto& thread : threads) thread.join();
   for (const auto& store : stores) EXPECT_EQ(store, stores.front());

@@ -1,6 +1,6 @@
 // glyphery-services: the reference optimizer webhook and update service, on loopback by default.
 #include <pthread.h>
-#include <signal.h>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>

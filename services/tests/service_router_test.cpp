@@ -118,7 +118,7 @@ TEST(Cors, GrantsOnlyTheAppOrigin) {
   EXPECT_EQ(allowed.header("Access-Control-Allow-Origin"), kOrigin);
   EXPECT_EQ(allowed.header("Vary"), "Origin");
 
-  for (std::optional<std::string> origin :
+  for (const std::optional<std::string>& origin :
        {std::optional<std::string>("https://evil.example"), std::optional<std::string>("null"),
         std::optional<std::string>("glyphery://app.evil"), std::optional<std::string>()}) {
     for (const std::string& path : {kWebhookPath, kUpdatePath}) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ inline std::string without_additions(const Decoration& decoration) {
     shift += insertion.text.size();
   }
   std::string text = decoration.text;
-  for (auto it = spans.rbegin(); it != spans.rend(); ++it) text.erase(it->first, it->second);
+  for (const auto& [start, length] : std::ranges::reverse_view(spans)) text.erase(start, length);
   return text;
 }
 

@@ -46,8 +46,9 @@ Channel::Channel(std::string token, const CommandTable& granted_services, const 
       commands_(host_commands),
       refused_(std::move(refused_services)) {}
 
-void Channel::handle(std::string_view raw, bool from_interface_origin, std::function<void(std::string)> reply) const {
-  auto settle = [reply](Outcome outcome) { reply(encode_reply(outcome)); };
+void Channel::handle(std::string_view raw, bool from_interface_origin,
+                     const std::function<void(std::string)>& reply) const {
+  auto settle = [reply](const Outcome& outcome) { reply(encode_reply(outcome)); };
   auto decoded = decode_call(raw);
   if (auto* error = std::get_if<std::string>(&decoded)) return settle(Outcome::failure(*error));
   const ChannelCall& call = std::get<ChannelCall>(decoded);

@@ -40,7 +40,7 @@ class Channel {
 
   // `from_interface_origin`: the calling page is the interface origin (checked by the backend).
   // `reply` gets exactly one encoded reply.
-  void handle(std::string_view raw, bool from_interface_origin, std::function<void(std::string)> reply) const;
+  void handle(std::string_view raw, bool from_interface_origin, const std::function<void(std::string)>& reply) const;
 
  private:
   std::string token_;

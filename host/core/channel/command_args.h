@@ -36,9 +36,9 @@ class Argument {
     argument.value_ = std::move(value);
     return argument;
   }
-  static Argument failed(std::string error) {
+  static Argument failed(const std::string& error) {
     Argument argument;
-    argument.error_ = std::move(error);
+    argument.error_ = error;
     return argument;
   }
 

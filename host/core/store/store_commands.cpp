@@ -34,7 +34,7 @@ using StoreOp = std::function<Outcome(Store&, const StoreCall&)>;
 
 // Registers an operation on an opened store: `op` runs on the store's queue.
 void add_store_op(CommandTable& table, StoreService& service, const char* name, bool needs_key, StoreOp op) {
-  table.add_async(name, [&service, name, needs_key, op = std::move(op)](const Json& json, Reply reply) {
+  table.add_async(name, [&service, name, needs_key, op = std::move(op)](const Json& json, const Reply& reply) {
     StoreCall call{store_args(name, json), {}};
     auto rid = call.args.whole_number("rid", std::numeric_limits<StoreHandle>::max());
     if (!rid) return reply(rid.failure());
@@ -67,7 +67,7 @@ bool is_interface_store_name(std::string_view name) {
 }
 
 void register_store_commands(CommandTable& table, StoreService& service) {
-  table.add_async("store_load", [&service](const Json& json, Reply reply) {
+  table.add_async("store_load", [&service](const Json& json, const Reply& reply) {
     auto path = store_name(store_args("store_load", json));
     if (!path) return reply(path.failure());
     bool posted = service.post_open([&service, name = std::move(*path), reply] {
@@ -80,7 +80,7 @@ void register_store_commands(CommandTable& table, StoreService& service) {
     if (!posted) reply(Outcome::failure("store_closed"));
   });
 
-  table.add_async("store_get_store", [&service](const Json& json, Reply reply) {
+  table.add_async("store_get_store", [&service](const Json& json, const Reply& reply) {
     auto path = store_name(store_args("store_get_store", json));
     if (!path) return reply(path.failure());
     auto rid = service.find(*path);
@@ -90,7 +90,7 @@ void register_store_commands(CommandTable& table, StoreService& service) {
   add_store_op(table, service, "store_set", true, [](Store& store, const StoreCall& call) {
     auto value = call.args.value("value");
     if (!value) return value.failure();
-    store.set(call.key, StoreValue(std::move(*value)));
+    store.set(call.key, StoreValue(*value));
     return Outcome::success();
   });
   add_store_op(table, service, "store_get", true, [](Store& store, const StoreCall& call) {

@@ -14,6 +14,7 @@ namespace glyphery::os {
 ProcessStart start_program(const std::vector<std::string>& argv) {
   std::vector<std::string> owned(argv);
   std::vector<char*> pointers;
+  pointers.reserve(owned.size() + 1);
   for (auto& arg : owned) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
   pid_t child = 0;

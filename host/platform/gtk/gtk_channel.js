@@ -11,7 +11,7 @@
     let message;
     try {
       message = JSON.stringify({ token, name, args });
-    } catch (error) {
+    } catch {
       return Promise.reject('malformed_message');
     }
     return handler.postMessage(message).then((raw) => {

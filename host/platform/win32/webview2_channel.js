@@ -37,14 +37,14 @@
     let message;
     try {
       message = JSON.stringify({ id, token, name, args });
-    } catch (error) {
+    } catch {
       return Promise.reject('malformed_message');
     }
     return new Promise((resolve, reject) => {
       waiting.set(id, { resolve, reject });
       try {
         webview.postMessage(message);
-      } catch (error) {
+      } catch {
         waiting.delete(id);
         reject('channel_unavailable');
       }
