@@ -20,6 +20,9 @@ const NOT_SHIPPED = [
   'ui/*.config.ts',
 ];
 
+// One folder per screen under ui/views.
+const SCREENS = ['ui/views/detail', 'ui/views/settings', 'ui/views/optimizer'];
+
 const TEST_ONLY = 'is for tests only: shipped code must not import it.';
 
 export default tseslint.config(
@@ -57,6 +60,41 @@ export default tseslint.config(
             { regex: '(^|/)testing(/|$)', message: `A testing/ module ${TEST_ONLY}` },
             { regex: '\\.test(\\.[cm]?[jt]sx?)?$', message: `A test file ${TEST_ONLY}` },
             { group: ['@vitest/*', 'vitest/*', 'happy-dom'], message: `This package ${TEST_ONLY}` },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // The interface's layers, lowest first: the data and host modules; the grid and icons; the view
+    // state; the screens; the shell. An import only runs down, and no screen imports another.
+    files: ['ui/**/*.{ts,tsx}'],
+    ignores: NOT_SHIPPED,
+    rules: {
+      'import-x/no-restricted-paths': [
+        'error',
+        {
+          zones: [
+            {
+              target: ['ui/catalogue', 'ui/storage', 'ui/host', 'ui/scheduling', 'ui/animated-emoji'],
+              from: ['ui/views', 'ui/main.tsx'],
+              message: 'The data and host modules sit below the views.',
+            },
+            {
+              target: ['ui/views/grid', 'ui/views/icons'],
+              from: SCREENS.concat('ui/views/state', 'ui/views/shell'),
+              message: 'The grid and the icons sit below the view state and the screens.',
+            },
+            {
+              target: 'ui/views/state',
+              from: SCREENS.concat('ui/views/shell'),
+              message: 'The view state sits below the screens and the shell.',
+            },
+            ...SCREENS.map((screen) => ({
+              target: screen,
+              from: SCREENS.filter((other) => other !== screen).concat('ui/views/shell'),
+              message: 'A screen imports neither another screen nor the shell that shows it.',
+            })),
           ],
         },
       ],
