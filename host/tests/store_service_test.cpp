@@ -64,6 +64,7 @@ TEST_F(StoreServiceTest, SimultaneousOpensOfOneFileShareOneStore) {
   auto service = make_service();
   std::vector<std::shared_ptr<Store>> stores(8);
   std::vector<std::thread> threads;
+  threads.reserve(stores.size());
   for (auto& slot : stores) {
     threads.emplace_back(
         [&service, &slot] { slot = std::get<StoreService::Opened>(service->open("glyphery-store.json")).store; });

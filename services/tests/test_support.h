@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ranges>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +59,9 @@ inline std::string without_additions(const Decoration& decoration) {
     shift += insertion.text.size();
   }
   std::string text = decoration.text;
-  for (const auto& [start, length] : std::ranges::reverse_view(spans)) text.erase(start, length);
+  // The last addition first, so that the offsets of the earlier ones still hold.
+  std::reverse(spans.begin(), spans.end());
+  for (const auto& [start, length] : spans) text.erase(start, length);
   return text;
 }
 
