@@ -5,6 +5,7 @@
 // in the WebView2 script, so a reply can only settle the call it belongs to.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { promiseState } from './testing/promise-state';
 
 const TOKEN = 'f00dfeed';
 const PLACEHOLDER = '__GLYPHERY_CHANNEL_TOKEN__';
@@ -45,17 +46,6 @@ function load({ webkit }: { webkit?: FakeWindow['webkit'] } = withHandler()) {
 }
 
 const reply = (ok: boolean, value: unknown) => JSON.stringify({ ok, value });
-
-// Settles or stays pending, without waiting on the clock.
-async function state(promise: Promise<unknown>) {
-  const pending = Symbol('pending');
-  try {
-    const value = await Promise.race([promise, Promise.resolve().then(() => pending)]);
-    return value === pending ? 'pending' : { value };
-  } catch (error) {
-    return { error };
-  }
-}
 
 describe('GTK channel script: where it installs', () => {
   it('holds exactly one token placeholder for the host to fill', () => {
@@ -98,12 +88,12 @@ describe('GTK channel script: calls and replies', () => {
     const download = win.glyphery!.invoke('download_https_file', { url: 'https://x/a.gif', filename: 'a.gif' });
     const store = win.glyphery!.invoke('store_get', { key: 'recentEmojis' });
     handler.answer(1, reply(false, 'http_404'));
-    expect(await state(clipboard)).toBe('pending');
+    expect(await promiseState(clipboard)).toBe('pending');
     handler.answer(2, reply(true, ['1F600']));
     handler.answer(0, reply(true, null));
-    expect(await state(download)).toEqual({ error: 'http_404' });
-    expect(await state(store)).toEqual({ value: ['1F600'] });
-    expect(await state(clipboard)).toEqual({ value: null });
+    expect(await promiseState(download)).toEqual({ error: 'http_404' });
+    expect(await promiseState(store)).toEqual({ value: ['1F600'] });
+    expect(await promiseState(clipboard)).toEqual({ value: null });
   });
 
   it('rejects with the error value exactly as the host sent it', async () => {
@@ -112,9 +102,9 @@ describe('GTK channel script: calls and replies', () => {
     handler.answer(0, reply(false, 'command_not_granted: clipboard_read_image'));
     handler.answer(1, reply(false, { code: 7 }));
     handler.answer(2, reply(false, ''));
-    expect(await state(calls[0])).toEqual({ error: 'command_not_granted: clipboard_read_image' });
-    expect(await state(calls[1])).toEqual({ error: { code: 7 } });
-    expect(await state(calls[2])).toEqual({ error: '' });
+    expect(await promiseState(calls[0])).toEqual({ error: 'command_not_granted: clipboard_read_image' });
+    expect(await promiseState(calls[1])).toEqual({ error: { code: 7 } });
+    expect(await promiseState(calls[2])).toEqual({ error: '' });
   });
 
   it('fails only the call whose reply is malformed or refused by WebKit', async () => {
@@ -122,18 +112,18 @@ describe('GTK channel script: calls and replies', () => {
     const [broken, refused, fine] = ['a', 'b', 'c'].map((name) => win.glyphery!.invoke(name));
     handler.answer(0, 'not json');
     handler.pending[1].reject('handler failed');
-    expect(await state(broken)).toEqual({ error: expect.any(SyntaxError) });
-    expect(await state(refused)).toEqual({ error: 'handler failed' });
-    expect(await state(fine)).toBe('pending');
+    expect(await promiseState(broken)).toEqual({ error: expect.any(SyntaxError) });
+    expect(await promiseState(refused)).toEqual({ error: 'handler failed' });
+    expect(await promiseState(fine)).toBe('pending');
     handler.answer(2, reply(true, 3));
-    expect(await state(fine)).toEqual({ value: 3 });
+    expect(await promiseState(fine)).toEqual({ value: 3 });
   });
 
   it('fails at once, posting nothing, when the arguments cannot be sent', async () => {
     const { win, handler } = load();
     const cyclic: Record<string, unknown> = {};
     cyclic.self = cyclic;
-    expect(await state(win.glyphery!.invoke('x', cyclic))).toEqual({ error: 'malformed_message' });
+    expect(await promiseState(win.glyphery!.invoke('x', cyclic))).toEqual({ error: 'malformed_message' });
     expect(handler.posted).toHaveLength(0);
   });
 });

@@ -3,6 +3,7 @@
 // how call ids match replies to calls.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { promiseState } from './testing/promise-state';
 
 const ORIGIN = 'http://glyphery.localhost';
 const TOKEN = 'f00dfeed';
@@ -44,17 +45,6 @@ function load(options: { origin?: string; child?: boolean; webview?: FakeWebView
   const install = new Function(`return (${source}\n);`)();
   install(win, TOKEN, ORIGIN);
   return { win, webview: webview as FakeWebView };
-}
-
-// Settles or stays pending, without waiting on the clock.
-async function state(promise: Promise<unknown>) {
-  const pending = Symbol('pending');
-  try {
-    const value = await Promise.race([promise, Promise.resolve().then(() => pending)]);
-    return value === pending ? 'pending' : { value };
-  } catch (error) {
-    return { error };
-  }
 }
 
 describe('WebView2 channel script: where it installs', () => {
@@ -100,9 +90,9 @@ describe('WebView2 channel script: calls and replies', () => {
     webview.deliver({ id: webview.call(1).id, reply: { ok: false, value: 'http_404' } });
     webview.deliver({ id: webview.call(2).id, reply: { ok: true, value: ['1F600'] } });
     webview.deliver({ id: webview.call(0).id, reply: { ok: true, value: null } });
-    expect(await state(download)).toEqual({ error: 'http_404' });
-    expect(await state(store)).toEqual({ value: ['1F600'] });
-    expect(await state(clipboard)).toEqual({ value: null });
+    expect(await promiseState(download)).toEqual({ error: 'http_404' });
+    expect(await promiseState(store)).toEqual({ value: ['1F600'] });
+    expect(await promiseState(clipboard)).toEqual({ value: null });
   });
 
   it('takes a reply without a value as null and a malformed reply as a failure', async () => {
@@ -111,8 +101,8 @@ describe('WebView2 channel script: calls and replies', () => {
     const b = win.glyphery!.invoke('b');
     webview.deliver({ id: webview.call(0).id, reply: { ok: true } });
     webview.deliver({ id: webview.call(1).id, reply: 'yes' });
-    expect(await state(a)).toEqual({ value: null });
-    expect(await state(b)).toEqual({ error: 'malformed_reply' });
+    expect(await promiseState(a)).toEqual({ value: null });
+    expect(await promiseState(b)).toEqual({ error: 'malformed_reply' });
   });
 
   it('ignores messages that answer no waiting call, and a second reply to the same id', async () => {
@@ -128,10 +118,10 @@ describe('WebView2 channel script: calls and replies', () => {
     ]) {
       webview.deliver(stray);
     }
-    expect(await state(call)).toBe('pending');
+    expect(await promiseState(call)).toBe('pending');
     webview.deliver({ id, reply: { ok: true, value: 'first' } });
     webview.deliver({ id, reply: { ok: false, value: 'second' } });
-    expect(await state(call)).toEqual({ value: 'first' });
+    expect(await promiseState(call)).toEqual({ value: 'first' });
   });
 
   it('leaves the calls of a reloaded document alone when an answer for the old one arrives', async () => {
@@ -140,18 +130,18 @@ describe('WebView2 channel script: calls and replies', () => {
     const after = load({ webview: new FakeWebView() });
     const call = after.win.glyphery!.invoke('store_load');
     after.webview.deliver({ id: before.webview.call(0).id, reply: { ok: false, value: 'http_500' } });
-    expect(await state(call)).toBe('pending');
+    expect(await promiseState(call)).toBe('pending');
     after.webview.deliver({ id: after.webview.call(0).id, reply: { ok: true, value: null } });
-    expect(await state(call)).toEqual({ value: null });
+    expect(await promiseState(call)).toEqual({ value: null });
   });
 
   it('fails at once when the arguments cannot be sent or the host cannot be reached', async () => {
     const { win, webview } = load();
     const cyclic: Record<string, unknown> = {};
     cyclic.self = cyclic;
-    expect(await state(win.glyphery!.invoke('x', cyclic))).toEqual({ error: 'malformed_message' });
+    expect(await promiseState(win.glyphery!.invoke('x', cyclic))).toEqual({ error: 'malformed_message' });
     expect(webview.posted).toHaveLength(0);
     webview.failPost = true;
-    expect(await state(win.glyphery!.invoke('x'))).toEqual({ error: 'channel_unavailable' });
+    expect(await promiseState(win.glyphery!.invoke('x'))).toEqual({ error: 'channel_unavailable' });
   });
 });
