@@ -11,7 +11,7 @@ PACKAGES=(
   nodejs npm
   xvfb xauth x11-utils xclip xdotool webkit2gtk-driver chromium
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core librsvg2-bin openssl
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev clang-format clang-tidy python3
   appstream desktop-file-utils dpkg-dev
   g++-mingw-w64-x86-64-posix wine wine64 icoutils
 )
