@@ -5,6 +5,7 @@
 // in the WebView2 script, so a reply can only settle the call it belongs to.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { expectFrozenInvoke } from './testing/installed-invoke';
 import { promiseState } from './testing/promise-state';
 
 const TOKEN = 'f00dfeed';
@@ -53,12 +54,7 @@ describe('GTK channel script: where it installs', () => {
   });
 
   it('gives the page a frozen window.glyphery.invoke', () => {
-    const { win } = load();
-    expect(typeof win.glyphery?.invoke).toBe('function');
-    expect(Object.isFrozen(win.glyphery)).toBe(true);
-    const descriptor = Object.getOwnPropertyDescriptor(win, 'glyphery');
-    expect(descriptor?.writable).toBe(false);
-    expect(descriptor?.configurable).toBe(false);
+    expectFrozenInvoke(load().win);
   });
 
   it.each([

@@ -3,6 +3,7 @@
 // how call ids match replies to calls.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { expectFrozenInvoke } from './testing/installed-invoke';
 import { promiseState } from './testing/promise-state';
 
 const ORIGIN = 'http://glyphery.localhost';
@@ -49,12 +50,7 @@ function load(options: { origin?: string; child?: boolean; webview?: FakeWebView
 
 describe('WebView2 channel script: where it installs', () => {
   it('gives the interface top document a frozen window.glyphery.invoke', () => {
-    const { win } = load();
-    expect(typeof win.glyphery?.invoke).toBe('function');
-    expect(Object.isFrozen(win.glyphery)).toBe(true);
-    const descriptor = Object.getOwnPropertyDescriptor(win, 'glyphery');
-    expect(descriptor?.writable).toBe(false);
-    expect(descriptor?.configurable).toBe(false);
+    expectFrozenInvoke(load().win);
   });
 
   it.each([
