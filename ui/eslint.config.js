@@ -76,7 +76,7 @@ export default tseslint.config(
         {
           zones: [
             {
-              target: ['ui/catalogue', 'ui/storage', 'ui/host', 'ui/scheduling', 'ui/animated-emoji'],
+              target: ['ui/catalogue', 'ui/storage', 'ui/host', 'ui/remote', 'ui/scheduling', 'ui/animated-emoji'],
               from: ['ui/views', 'ui/main.tsx'],
               message: 'The data and host modules sit below the views.',
             },

@@ -14,7 +14,8 @@ export function appOptimizerOperations(model: MainViewModel): OptimizerOperation
     operations = createOptimizerOperations({
       store: model.store,
       history: model.storage,
-      requestOptimization: (text) => requestOptimization((url) => fetch(url), endpoints.optimizerWebhookUrl, text),
+      requestOptimization: (text) =>
+        requestOptimization((url, init) => fetch(url, init), endpoints.optimizerWebhookUrl, text),
       readClipboardText: () => readClipboardText(),
       copyText: model.actions.copyText,
       showToast: model.actions.showToast,

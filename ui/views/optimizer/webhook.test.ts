@@ -1,5 +1,8 @@
-import { describe, expect, it } from 'vitest';
-import { createFakeWebhook, WEBHOOK_URL } from './testing/optimizer-setup';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { RemoteLimitError, REMOTE_TIMEOUT, RESPONSE_TOO_LARGE } from '../../remote/limited-fetch';
+import { endless, hang, json, startLocalServer } from '../../remote/testing/local-server';
+import { MESSAGES } from './operations';
+import { createFakeWebhook, setupOptimizer, WEBHOOK_URL } from './testing/optimizer-setup';
 import { outputText, requestOptimization, webhookRequestUrl } from './webhook';
 
 describe('webhook request URL', () => {
@@ -44,12 +47,14 @@ describe('result of an answer', () => {
 });
 
 describe('requestOptimization', () => {
-  it('sends one GET with the URL alone (no options, so no headers and no abort signal)', async () => {
+  it('sends one GET with the URL and no headers of its own, only the abort signal of its limits', async () => {
     const webhook = createFakeWebhook();
     const result = requestOptimization(webhook.fetch, WEBHOOK_URL, '早上好');
     webhook.succeed(' 早上好 ☀️ ');
     expect(await result).toBe('早上好 ☀️');
-    expect(webhook.calls).toEqual([{ url: `${WEBHOOK_URL}?text=%E6%97%A9%E4%B8%8A%E5%A5%BD`, argumentCount: 1 }]);
+    expect(webhook.calls).toEqual([
+      { url: `${WEBHOOK_URL}?text=%E6%97%A9%E4%B8%8A%E5%A5%BD`, init: { signal: expect.any(AbortSignal) } },
+    ]);
   });
 
   it.each([
@@ -73,5 +78,38 @@ describe('requestOptimization', () => {
     const offline = requestOptimization(webhook.fetch, WEBHOOK_URL, 'x');
     webhook.answer({ error: new TypeError('Failed to fetch') });
     await expect(offline).rejects.toThrow('Failed to fetch');
+  });
+});
+
+describe('optimizeText against a webhook that hangs or answers too much', () => {
+  const LIMITS = { timeoutMs: 300, maxBytes: 64 * 1024 };
+  let server: Awaited<ReturnType<typeof startLocalServer>>;
+  beforeAll(async () => {
+    server = await startLocalServer({ '/hang': hang, '/endless': endless, '/ok': json({ output: ' 好☀️ ' }) });
+  });
+  afterAll(() => server.close());
+
+  const optimizerAt = (path: string) =>
+    setupOptimizer({
+      requestOptimization: (text) =>
+        requestOptimization((url, init) => fetch(url, init), `${server.url}${path}`, text, LIMITS),
+    });
+
+  it.each([
+    ['never answers', '/hang', REMOTE_TIMEOUT],
+    ['answers without end', '/endless', RESPONSE_TOO_LARGE],
+  ])('ends busy with the failure message when it %s', async (_, path, logged) => {
+    const { store, operations, failures, storage } = optimizerAt(path);
+    store.set({ optimizerInput: '好' });
+    await operations.optimizeText();
+    expect(store.get()).toMatchObject({ optimizerBusy: false, optimizerOutput: '', optimizerMessage: MESSAGES.failed });
+    expect(failures).toEqual([new RemoteLimitError(logged)]);
+    expect(await storage.loadOptimizerHistory()).toEqual([]);
+  });
+
+  it('still shows an answer within the limits', async () => {
+    const { store, operations } = optimizerAt('/ok');
+    await operations.optimizeText('好');
+    expect(store.get()).toMatchObject({ optimizerBusy: false, optimizerOutput: '好☀️', optimizerMessage: '' });
   });
 });

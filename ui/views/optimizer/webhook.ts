@@ -1,7 +1,8 @@
 // The exchange with the optimizer webhook: one GET with the text as the form-encoded "text"
 // parameter, answered with a JSON object whose "output" member holds the decorated text.
+import { fetchWithinLimits, REMOTE_LIMITS, type RemoteFetch, type RemoteLimits } from '../../remote/limited-fetch';
 
-export type FetchLike = (url: string) => Promise<Pick<Response, 'ok' | 'status' | 'json'>>;
+export type FetchLike = RemoteFetch;
 
 /** The webhook URL with "text" as its only query parameter (UTF-8, percent-encoded, space as "+"). */
 export function webhookRequestUrl(webhookUrl: string, text: string): string {
@@ -26,14 +27,19 @@ export function outputText(body: unknown): string {
 
 /**
  * Sends the text and yields the decorated result. Fails with "network_<status>" for a status
- * outside 200 to 299, with the parser's error for a body that is not JSON, and with
- * "empty_output" when the result is empty. No headers, no time-out, no retry: the request lasts
- * as long as the web view lets it.
+ * outside 200 to 299, with the parser's error for a body that is not JSON, with "empty_output"
+ * when the result is empty, and with a RemoteLimitError when the answer takes too long or is too
+ * large. No headers of our own and no retry.
  */
-export async function requestOptimization(fetchFn: FetchLike, webhookUrl: string, text: string): Promise<string> {
-  const response = await fetchFn(webhookRequestUrl(webhookUrl, text));
-  if (!response.ok) throw new Error(`network_${response.status}`);
-  const result = outputText(await response.json());
+export async function requestOptimization(
+  fetchFn: FetchLike,
+  webhookUrl: string,
+  text: string,
+  limits: RemoteLimits = REMOTE_LIMITS,
+): Promise<string> {
+  const answer = await fetchWithinLimits(fetchFn, webhookRequestUrl(webhookUrl, text), {}, limits);
+  if (answer.text === null) throw new Error(`network_${answer.status}`);
+  const result = outputText(JSON.parse(answer.text));
   if (result === '') throw new Error('empty_output');
   return result;
 }

@@ -1,7 +1,9 @@
 // The small JSON client for the update service: every answer is an envelope `{ code, msg, data }`
 // and only `code` 0 (the number) is a success. Failures reject with an Error whose message is the
-// text the caller shows.
+// text the caller shows. A request that outlasts its time limit or answers too much fails with a
+// RemoteLimitError.
 import { endpoints } from '../../endpoints';
+import { fetchWithinLimits, REMOTE_LIMITS, type RemoteLimits } from '../../remote/limited-fetch';
 
 export interface ServiceRequestOptions {
   method?: string;
@@ -14,6 +16,8 @@ export type FetchFn = (url: string, init: RequestInit) => Promise<Response>;
 export interface ServiceClientDeps {
   baseUrl: string;
   fetch: FetchFn;
+  /** Defaults to the limits of every remote request. */
+  limits?: RemoteLimits;
 }
 
 export type ServiceRequest = (path: string, options?: ServiceRequestOptions) => Promise<unknown>;
@@ -44,14 +48,15 @@ export function unwrapEnvelope(body: unknown): unknown {
 
 export function createServiceRequest(deps: ServiceClientDeps): ServiceRequest {
   return async (path, options = {}) => {
-    const response = await deps.fetch(joinServiceUrl(deps.baseUrl, path), {
-      method: options.method ?? 'GET',
-      body: options.body ?? null,
-      headers: mergeServiceHeaders(options.headers),
-    });
-    if (response.status < 200 || response.status > 299) throw new Error(`network_${response.status}`);
+    const answer = await fetchWithinLimits(
+      deps.fetch,
+      joinServiceUrl(deps.baseUrl, path),
+      { method: options.method ?? 'GET', body: options.body ?? null, headers: mergeServiceHeaders(options.headers) },
+      deps.limits ?? REMOTE_LIMITS,
+    );
+    if (answer.text === null) throw new Error(`network_${answer.status}`);
     // JSON.parse's own SyntaxError carries the parser's message through.
-    return unwrapEnvelope(JSON.parse(await response.text()));
+    return unwrapEnvelope(JSON.parse(answer.text));
   };
 }
 

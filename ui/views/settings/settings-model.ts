@@ -1,4 +1,5 @@
 // What the settings page shows, worked out from the view state alone.
+import { RemoteLimitError } from '../../remote/limited-fetch';
 import { clampEmojiSize } from '../../storage/values';
 import type { Platform, UpdateInfo, ViewState } from '../state/view-state';
 
@@ -34,8 +35,12 @@ export function foundUpdateStatus(info: UpdateInfo): string {
   return hasUpdate(info) ? `发现新版本 ${latestVersion(info)}`.trimEnd() : STATUS_UP_TO_DATE;
 }
 
-/** The text a failed check shows: the failure's own message, else a generic one. */
+/**
+ * The text a failed check shows: the failure's own message, else a generic one. A limit that ended
+ * the request (no answer in time, an answer too large) has no message of the web view's to show.
+ */
 export function failureText(error: unknown): string {
+  if (error instanceof RemoteLimitError) return STATUS_CHECK_FAILED;
   if (error instanceof Error && error.message !== '') return error.message;
   if (typeof error === 'string' && error !== '') return error;
   return STATUS_CHECK_FAILED;

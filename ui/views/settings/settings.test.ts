@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeStore } from '../../storage/testing/fake-store';
 import { createMemoryLocalStorage } from '../../storage/local';
 import { createStorage } from '../../storage/storage';
@@ -7,6 +7,7 @@ import { createViewRefs, detectPlatform, initialViewState, ViewStore, type ViewS
 import { createMemoryViewStorage } from '../state/testing/memory-view-storage';
 import { createStorageSink } from '../state/storage-sink';
 import { fixtureCatalogue } from '../../testing/catalogue-fixture';
+import { endless, hang, json, startLocalServer } from '../../remote/testing/local-server';
 import { openExternalLink } from './external-link';
 import { createServiceRequest, joinServiceUrl, type FetchFn } from './service-client';
 import { createSettingsActions } from './settings-actions';
@@ -227,6 +228,50 @@ describe('checkForUpdate', () => {
     await checking;
     expect(store.get().updateChecking).toBe(false);
     expect(card()).toMatchObject({ checkBusy: false, checkLabel: '检查更新', showUpdateButton: true });
+  });
+});
+
+describe('checkForUpdate against a service that hangs or answers too much', () => {
+  const LIMITS = { timeoutMs: 300, maxBytes: 64 * 1024 };
+  let server: Awaited<ReturnType<typeof startLocalServer>>;
+  beforeAll(async () => {
+    server = await startLocalServer({
+      '/hang/desktop/app/update': hang,
+      '/endless/desktop/app/update': endless,
+      '/ok/desktop/app/update': json(envelope(newer)),
+    });
+  });
+  afterAll(() => server.close());
+
+  function settingsAt(prefix: string) {
+    const store = new ViewStore(initialViewState(31));
+    const actions = createSettingsActions({
+      store,
+      refs: createViewRefs(0, ''),
+      storage: createMemoryViewStorage(),
+      request: createServiceRequest({
+        baseUrl: `${server.url}${prefix}`,
+        fetch: (url, init) => fetch(url, init),
+        limits: LIMITS,
+      }),
+    });
+    return { store, actions, card: () => versionCardView(store.get()) };
+  }
+
+  it.each([
+    ['never answers', '/hang'],
+    ['answers without end', '/endless'],
+  ])('makes the button usable again with "检查更新失败" when it %s', async (_, prefix) => {
+    const { store, actions, card } = settingsAt(prefix);
+    await actions.checkForUpdate();
+    expect(store.get()).toMatchObject({ updateChecking: false, updateStatus: '检查更新失败', updateInfo: null });
+    expect(card()).toMatchObject({ checkBusy: false, checkLabel: '检查更新' });
+  });
+
+  it('still takes an answer within the limits', async () => {
+    const { store, actions } = settingsAt('/ok');
+    await actions.checkForUpdate();
+    expect(store.get()).toMatchObject({ updateChecking: false, updateStatus: '发现新版本 0.2.0', updateInfo: newer });
   });
 });
 

@@ -17,22 +17,20 @@ type Answer = { status: number; body: unknown } | { status: number; text: string
 
 /** A fetch whose calls wait until the test answers them, in order. */
 export function createFakeWebhook() {
-  const calls: { url: string; argumentCount: number }[] = [];
+  const calls: { url: string; init: RequestInit }[] = [];
   const waiting: ((answer: Answer) => void)[] = [];
-  const fetch = vi.fn((...args: unknown[]) => {
-    calls.push({ url: String(args[0]), argumentCount: args.length });
-    return new Promise<Awaited<ReturnType<FetchLike>>>((resolve, reject) => {
+  const fetch = vi.fn((url: string, init: RequestInit) => {
+    calls.push({ url, init });
+    return new Promise<Response>((resolve, reject) => {
       waiting.push((answer) => {
         if ('error' in answer) {
           reject(answer.error);
           return;
         }
         const text = 'text' in answer ? answer.text : JSON.stringify(answer.body);
-        resolve({
-          ok: answer.status >= 200 && answer.status <= 299,
-          status: answer.status,
-          json: async () => JSON.parse(text),
-        });
+        // Any status may carry a body here, also those a real Response refuses one (204).
+        const { body } = new Response(text);
+        resolve({ ok: answer.status >= 200 && answer.status <= 299, status: answer.status, body } as Response);
       });
     });
   });
@@ -63,7 +61,13 @@ export function historyEntries(count: number, prefix = 'old'): OptimizerHistoryE
 }
 
 export function setupOptimizer(
-  options: { storedHistory?: OptimizerHistoryEntry[]; clipboard?: string; copyOk?: boolean } = {},
+  options: {
+    storedHistory?: OptimizerHistoryEntry[];
+    clipboard?: string;
+    copyOk?: boolean;
+    /** Replaces the fake webhook, for tests against a real server. */
+    requestOptimization?: (text: string) => Promise<string>;
+  } = {},
 ) {
   const store = new ViewStore(initialViewState());
   const persisted = createFakeStore(options.storedHistory ? { optimizerHistory: options.storedHistory } : {});
@@ -77,7 +81,8 @@ export function setupOptimizer(
   const operations = createOptimizerOperations({
     store,
     history: storage,
-    requestOptimization: (text) => requestOptimization(webhook.fetch, WEBHOOK_URL, text),
+    requestOptimization:
+      options.requestOptimization ?? ((text) => requestOptimization(webhook.fetch, WEBHOOK_URL, text)),
     readClipboardText: async () => {
       clipboard.reads += 1;
       return clipboard.text;
