@@ -33,7 +33,7 @@ export interface HostCommandTable {
   store_values: { args: { rid: StoreHandle }; result: unknown[] };
   store_entries: { args: { rid: StoreHandle }; result: [key: string, value: unknown][] };
   store_length: { args: { rid: StoreHandle }; result: number };
-  /** Reads the store's file again. */
+  /** Reads the store's file again; values set and not yet saved stay as set. */
   store_reload: { args: { rid: StoreHandle }; result: null };
   /** Writes the whole store to its file. */
   store_save: { args: { rid: StoreHandle }; result: null };
@@ -61,6 +61,7 @@ export function hostCommands(transport: HostTransport = invoke) {
     storeGet: (rid: StoreHandle, key: string) => send('store_get', { rid, key }),
     storeSet: (rid: StoreHandle, key: string, value: unknown) => send('store_set', { rid, key, value }),
     storeSave: (rid: StoreHandle) => send('store_save', { rid }),
+    storeReload: (rid: StoreHandle) => send('store_reload', { rid }),
     openExternalUrl: (url: string) => send('open_external_url', { url }),
     downloadHttpsFile: (url: string, filename: string) => send('download_https_file', { url, filename }),
   };

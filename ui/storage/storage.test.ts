@@ -349,6 +349,125 @@ describe('emoji size', () => {
   });
 });
 
+describe('another copy of the app on the same file', () => {
+  const FILE = {
+    favorites: ['A'],
+    recentEmojis: ['R1'],
+    featureVisibility: { recent: true, favorites: true, optimizer: true },
+    optimizerHistory: [],
+    emojiSize: 31,
+  };
+
+  /** This copy has loaded the favourites, the recent list and the visibility; the other copy then saved. */
+  async function withOtherCopysWrites() {
+    const setup = setUp(FILE);
+    setup.storage.readSavedEmojiSize();
+    await setup.storage.loadFavorites();
+    await setup.storage.loadRecentEmojis();
+    await setup.storage.loadFeatureVisibility();
+    setup.store.writeFromElsewhere('favorites', ['B', 'A']);
+    setup.store.writeFromElsewhere('recentEmojis', ['R2', 'R1']);
+    setup.store.writeFromElsewhere('featureVisibility', { recent: true, favorites: true, optimizer: false });
+    setup.store.writeFromElsewhere('optimizerHistory', [{ id: '1-abcdef', input: 'a', output: 'b', createdAt: 1 }]);
+    setup.store.writeFromElsewhere('emojiSize', 40);
+    return setup;
+  }
+
+  it('writes the waiting recent list and size at once when the window is left, and not again later', async () => {
+    const { store, storage, local } = setUp(FILE);
+    await storage.loadRecentEmojis();
+    storage.pushRecentEmoji('X');
+    storage.scheduleEmojiSizeSave(44);
+    await storage.flushPendingChanges();
+    await settle();
+    expect(store.state.file).toMatchObject({ recentEmojis: ['X', 'R1'], emojiSize: 44 });
+    expect(local.getItem('emojiSize')).toBe('44');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect([store.setsOf('recentEmojis'), store.setsOf('emojiSize')]).toEqual([[['X', 'R1']], [44]]);
+  });
+
+  it('shows what the file now holds for the values loaded this run, and the size, on coming back', async () => {
+    const { store, storage, view, local } = await withOtherCopysWrites();
+    await storage.refreshFromStore();
+    expect(store.state.reloads).toBe(1);
+    expect(view.fields).toMatchObject({
+      favorites: ['B', 'A'],
+      recentEmojis: ['R2', 'R1'],
+      featureVisibility: { optimizer: false },
+      emojiSize: 40,
+    });
+    expect(local.getItem('emojiSize')).toBe('40');
+    // Not loaded this run: left for its first load.
+    expect(view.fields.optimizerHistory).toBeUndefined();
+    expect(store.state.gets).not.toContain('optimizerHistory');
+
+    // The refreshed values are the current ones: loads read nothing, and changes build on them.
+    const reads = store.state.gets.length;
+    expect(await storage.loadFavorites()).toEqual(['B', 'A']);
+    storage.pushRecentEmoji('R3');
+    await storage.flushRecent();
+    expect(store.state.gets).toHaveLength(reads);
+    expect(store.state.file.recentEmojis).toEqual(['R3', 'R2', 'R1']);
+    expect(await storage.loadOptimizerHistory()).toHaveLength(1);
+  });
+
+  type Setup = Awaited<ReturnType<typeof withOtherCopysWrites>>;
+  it.each<[string, (setup: Setup) => void, (setup: Setup) => void]>([
+    [
+      'a copy waiting for its pause',
+      ({ storage }) => storage.pushRecentEmoji('X'),
+      ({ view }) => expect(view.fields.recentEmojis).toEqual(['X', 'R1']),
+    ],
+    [
+      'a size waiting for its pause',
+      ({ storage }) => storage.scheduleEmojiSizeSave(44),
+      ({ view, local }) => expect([view.fields.emojiSize, local.getItem('emojiSize')]).toEqual([undefined, null]),
+    ],
+    [
+      'a favourite whose write is under way',
+      ({ store, storage }) => {
+        store.hold('set');
+        storage.commitFavorites(['C', 'A']);
+      },
+      ({ view }) => expect(view.fields.favorites).toEqual(['C', 'A']),
+    ],
+  ])('keeps %s over the file', async (_, change, check) => {
+    const setup = await withOtherCopysWrites();
+    change(setup);
+    await setup.storage.refreshFromStore();
+    check(setup);
+    // The rest still comes from the file.
+    expect(setup.view.fields.featureVisibility).toMatchObject({ optimizer: false });
+  });
+
+  it('lets a favourite toggled during the refresh build on the refreshed list', async () => {
+    const { store, storage } = await withOtherCopysWrites();
+    const release = store.hold('reload');
+    const refresh = storage.refreshFromStore();
+    const loaded = storage.loadFavorites();
+    release();
+    expect(await loaded).toEqual(['B', 'A']);
+    await refresh;
+  });
+
+  it('reads nothing on coming back before the store was opened, with the local fallback, or when the reload fails', async () => {
+    const unopened = setUp(FILE);
+    await unopened.storage.refreshFromStore();
+    expect([unopened.store.state.loads, unopened.store.state.reloads]).toEqual([[], 0]);
+
+    const fallback = setUp(FILE);
+    fallback.store.fail('load');
+    await fallback.storage.loadFavorites();
+    await fallback.storage.refreshFromStore();
+    expect([fallback.store.state.reloads, fallback.store.state.gets]).toEqual([0, []]);
+
+    const failing = await withOtherCopysWrites();
+    failing.store.fail('reload');
+    await expect(failing.storage.refreshFromStore()).resolves.toBeUndefined();
+    expect(failing.view.fields.favorites).toEqual(['A']);
+  });
+});
+
 describe('without the store', () => {
   it('keeps everything in local storage across a restart, having tried to open once', async () => {
     const local = createMemoryLocalStorage();

@@ -1,10 +1,19 @@
 // The storage layer: opens the persisted store on first use (local storage when it cannot),
 // loads each value at most once per run, merges changes made before a load finished, writes
 // changes back (some at once, some after a pause) and prefetches the values when the user idles.
+// Another copy of the app may share the store's file: when the window is left, the changes still
+// waiting are written at once, and when it is come back to, the values loaded so far are read
+// again from the file.
 
 import { parseLocalText, readLocalSync, writeLocalSync, type LocalStorageLike } from './local';
 import type { StoreClient, StoreHandle, StoredEntry } from './store-client';
-import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink, StoredViewFields } from './types';
+import type {
+  FeatureVisibility,
+  OptimizerHistoryEntry,
+  PublishedViewFields,
+  StorageViewSink,
+  StoredViewFields,
+} from './types';
 import {
   EMOJI_SIZE_DEFAULT,
   STORE_KEYS,
@@ -53,6 +62,7 @@ export interface OpenedStore {
   get(key: string): Promise<StoredEntry>;
   set(key: string, value: unknown): Promise<void>;
   save(): Promise<void>;
+  reload(): Promise<void>;
 }
 
 type Field = keyof StoredViewFields;
@@ -115,6 +125,8 @@ const globalTimers: Timers = {
 
 const ignore = (): void => {};
 
+const sameJson = (a: unknown, b: unknown): boolean => JSON.stringify(a) === JSON.stringify(b);
+
 export function createStorage(deps: StorageDeps) {
   const { host, local } = deps;
   const timers = deps.timers ?? globalTimers;
@@ -133,6 +145,11 @@ export function createStorage(deps: StorageDeps) {
   let recentTimer: unknown = null;
   let pendingSize: number | null = null;
   let sizeTimer: unknown = null;
+  /** The size the view shows, as read at start, moved by the slider or refreshed from the store. */
+  let knownSize: number | null = null;
+  /** Writes under way per key: until they end, the key's value here is newer than the file's. */
+  const writesUnderWay = new Map<string, number>();
+  let refreshing: Promise<void> | null = null;
   const prefetchCancels = new Set<() => void>();
 
   function bindView(viewSink: StorageViewSink | null): void {
@@ -141,7 +158,10 @@ export function createStorage(deps: StorageDeps) {
 
   /** The guard lets a later change win over a publish that the view applies late. */
   function publish<K extends Field>(field: K, value: StoredViewFields[K], deferred: boolean): void {
-    sink?.publish(field, value, { deferred, isStillCurrent: () => tracked[field].current === value });
+    sink?.publish(field, value as PublishedViewFields[K], {
+      deferred,
+      isStillCurrent: () => tracked[field].current === value,
+    });
   }
 
   function setCurrent<K extends Field>(field: K, value: StoredViewFields[K]): void {
@@ -166,6 +186,7 @@ export function createStorage(deps: StorageDeps) {
       get: (key) => host.get(handle, key),
       set: (key, value) => host.set(handle, key, value),
       save: () => host.save(handle),
+      reload: () => host.reload(handle),
     };
   }
 
@@ -186,13 +207,20 @@ export function createStorage(deps: StorageDeps) {
 
   /** Every write saves the whole store, so what it set is on disk when it completes. */
   async function writeValue(key: string, value: unknown): Promise<void> {
-    const store = await openStore();
-    if (store) {
-      await store.set(key, value);
-      await store.save();
-      return;
+    writesUnderWay.set(key, (writesUnderWay.get(key) ?? 0) + 1);
+    try {
+      const store = await openStore();
+      if (store) {
+        await store.set(key, value);
+        await store.save();
+        return;
+      }
+      local.setItem(key, JSON.stringify(value));
+    } finally {
+      const left = (writesUnderWay.get(key) ?? 1) - 1;
+      if (left === 0) writesUnderWay.delete(key);
+      else writesUnderWay.set(key, left);
     }
-    local.setItem(key, JSON.stringify(value));
   }
 
   // --- loading once -------------------------------------------------------------------------
@@ -200,6 +228,8 @@ export function createStorage(deps: StorageDeps) {
   function load<K extends Field>(field: K, options: LoadOptions = {}): Promise<StoredViewFields[K]> {
     const entry = tracked[field] as Tracked<StoredViewFields[K]>;
     const rule = RULES[field] as ValueRule<K>;
+    // A refresh under way may bring a newer value; a change waits for it rather than undo it.
+    if (entry.loaded && refreshing) return refreshing.then(() => entry.current);
     if (entry.loaded || (rule.changeWins && entry.changed)) return Promise.resolve(entry.current);
     if (entry.loading) return entry.loading;
 
@@ -311,7 +341,8 @@ export function createStorage(deps: StorageDeps) {
 
   /** Synchronous, since the size has to be known before the first paint. */
   function readSavedEmojiSize(): number {
-    return normaliseSavedEmojiSize(readLocalSync(local, STORE_KEYS.emojiSize, EMOJI_SIZE_DEFAULT));
+    knownSize = normaliseSavedEmojiSize(readLocalSync(local, STORE_KEYS.emojiSize, EMOJI_SIZE_DEFAULT));
+    return knownSize;
   }
 
   function cancelSizeTimer(): void {
@@ -320,6 +351,7 @@ export function createStorage(deps: StorageDeps) {
   }
 
   function scheduleEmojiSizeSave(size: number): void {
+    knownSize = size;
     pendingSize = size;
     cancelSizeTimer();
     sizeTimer = timers.setTimeout(() => {
@@ -337,6 +369,7 @@ export function createStorage(deps: StorageDeps) {
 
   /** The store's copy is never read back; the local copy is the one read at start. */
   function saveEmojiSize(size: number): void {
+    knownSize = size;
     writeLocalSync(local, STORE_KEYS.emojiSize, size);
     writeValue(STORE_KEYS.emojiSize, size).catch(ignore);
   }
@@ -344,6 +377,77 @@ export function createStorage(deps: StorageDeps) {
   function dropPendingEmojiSize(): void {
     cancelSizeTimer();
     pendingSize = null;
+  }
+
+  // --- another copy of the app on the same file ---------------------------------------------
+
+  /** The window was left: what waits for its pause is written now, so that another copy can see it. */
+  function flushPendingChanges(): Promise<void> {
+    flushEmojiSizeSave();
+    return flushRecent();
+  }
+
+  /** A change of this run that the file does not hold yet: a refresh must not replace it. */
+  function isUnwritten(key: string): boolean {
+    if (writesUnderWay.has(key)) return true;
+    if (key === STORE_KEYS.recentEmojis) return pendingRecent !== null;
+    if (key === STORE_KEYS.emojiSize) return pendingSize !== null;
+    return false;
+  }
+
+  async function refreshValue<K extends Field>(store: OpenedStore, field: K): Promise<void> {
+    const entry = tracked[field] as Tracked<StoredViewFields[K]>;
+    const rule = RULES[field] as ValueRule<K>;
+    if (!entry.loaded || isUnwritten(rule.key)) return;
+    const before = entry.current;
+    const { value, exists } = await store.get(rule.key);
+    // A change made while the value was read is newer than what was read.
+    if (entry.current !== before || isUnwritten(rule.key)) return;
+    const result = rule.clean(!exists || value === null || value === undefined ? rule.absent() : value);
+    if (sameJson(result, before)) return;
+    setCurrent(field, result);
+  }
+
+  async function refreshEmojiSize(store: OpenedStore): Promise<void> {
+    if (knownSize === null || isUnwritten(STORE_KEYS.emojiSize)) return;
+    const before = knownSize;
+    const { value, exists } = await store.get(STORE_KEYS.emojiSize);
+    if (knownSize !== before || isUnwritten(STORE_KEYS.emojiSize)) return;
+    if (!exists || value === null || value === undefined) return;
+    const size = normaliseSavedEmojiSize(value);
+    if (size === before) return;
+    knownSize = size;
+    // The local copy is what the next start reads.
+    writeLocalSync(local, STORE_KEYS.emojiSize, size);
+    publishSize(size);
+  }
+
+  function publishSize(size: number): void {
+    sink?.publish('emojiSize', size, { deferred: false, isStillCurrent: () => knownSize === size });
+  }
+
+  /**
+   * The window is come back to: the host reads the store's file again (keeping what this copy has
+   * not saved yet), and each value loaded this run, and the size, takes what the file now holds
+   * unless a change of this run has not reached the file. Without an open store there is nothing
+   * to refresh: values come from the file on their first load anyway. Never rejects.
+   */
+  function refreshFromStore(): Promise<void> {
+    if (refreshing) return refreshing;
+    if (storeOpening === null) return Promise.resolve();
+    const run = (async () => {
+      const store = await storeOpening;
+      if (!store) return;
+      await store.reload();
+      const fields = Object.keys(tracked) as Field[];
+      await Promise.allSettled([...fields.map((field) => refreshValue(store, field)), refreshEmojiSize(store)]);
+    })()
+      .catch(ignore)
+      .finally(() => {
+        if (refreshing === run) refreshing = null;
+      });
+    refreshing = run;
+    return run;
   }
 
   // --- idle prefetch ------------------------------------------------------------------------
@@ -430,6 +534,8 @@ export function createStorage(deps: StorageDeps) {
     dropPendingEmojiSize,
     startIdlePrefetch,
     endMainView,
+    flushPendingChanges,
+    refreshFromStore,
   };
 }
 

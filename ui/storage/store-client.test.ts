@@ -9,6 +9,7 @@ describe('host store client', () => {
       store_get: [['1F600'], true],
       store_set: null,
       store_save: null,
+      store_reload: null,
     };
     const client = createHostStoreClient(async (name, args) => {
       sent.push([name, args]);
@@ -19,11 +20,13 @@ describe('host store client', () => {
     expect(await client.get(rid, 'favorites')).toEqual({ value: ['1F600'], exists: true });
     await client.set(rid, 'favorites', ['1F44B']);
     await client.save(rid);
+    await client.reload(rid);
     expect(sent).toEqual([
       ['store_load', { path: 'glyphery-store.json' }],
       ['store_get', { rid: 3, key: 'favorites' }],
       ['store_set', { rid: 3, key: 'favorites', value: ['1F44B'] }],
       ['store_save', { rid: 3 }],
+      ['store_reload', { rid: 3 }],
     ]);
   });
 

@@ -1,4 +1,4 @@
-// The persisted store as the storage layer sees it: four asynchronous operations that may fail.
+// The persisted store as the storage layer sees it: five asynchronous operations that may fail.
 // The host-backed client turns them into host commands; tests use an in-memory fake.
 import { hostCommands, type HostTransport, type StoreHandle } from '../host/commands';
 
@@ -14,6 +14,8 @@ export interface StoreClient {
   get(handle: StoreHandle, key: string): Promise<StoredEntry>;
   set(handle: StoreHandle, key: string, value: unknown): Promise<void>;
   save(handle: StoreHandle): Promise<void>;
+  /** Reads the file again (another copy of the app may have written it), keeping unsaved values. */
+  reload(handle: StoreHandle): Promise<void>;
 }
 
 export const STORE_BAD_REPLY = 'store_bad_reply';
@@ -47,6 +49,9 @@ export function createHostStoreClient(transport?: HostTransport): StoreClient {
     },
     async save(rid) {
       await host.storeSave(rid);
+    },
+    async reload(rid) {
+      await host.storeReload(rid);
     },
   };
 }

@@ -26,6 +26,11 @@ export interface StoredViewFields {
   pinyinSearch: boolean;
 }
 
+/** What the storage layer may set in the view state: the stored values and the emoji size. */
+export interface PublishedViewFields extends StoredViewFields {
+  emojiSize: number;
+}
+
 export interface PublishOptions {
   /** Low-priority update that the interface may postpone behind user input. */
   deferred: boolean;
@@ -35,5 +40,5 @@ export interface PublishOptions {
 
 /** Implemented by the top-level view state; the storage layer pushes loaded and changed values through it. */
 export interface StorageViewSink {
-  publish<K extends keyof StoredViewFields>(field: K, value: StoredViewFields[K], options: PublishOptions): void;
+  publish<K extends keyof PublishedViewFields>(field: K, value: PublishedViewFields[K], options: PublishOptions): void;
 }

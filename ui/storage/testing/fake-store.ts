@@ -1,10 +1,13 @@
 // An in-memory persisted store for tests: keeps a memory copy and a "file" written at each save,
-// counts the operations, can fail them, and can hold them until a test releases them.
+// counts the operations, can fail them, and can hold them until a test releases them. Like the
+// host's store, a save writes only the keys set since the file was last read and then takes the
+// file as its memory, and a reload reads the file again keeping the keys set and not yet saved;
+// a test plays another copy of the app by changing `state.file` (or with `writeFromElsewhere`).
 
 import type { StoreClient } from '../store-client';
-import type { StorageViewSink, StoredViewFields, PublishOptions } from '../types';
+import type { PublishedViewFields, PublishOptions, StorageViewSink } from '../types';
 
-type Operation = 'load' | 'get' | 'set' | 'save';
+type Operation = 'load' | 'get' | 'set' | 'save' | 'reload';
 
 const copyJson = <T>(value: T): T => (value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T));
 
@@ -16,10 +19,20 @@ export function createFakeStore(file: Record<string, unknown> = {}) {
     gets: [] as string[],
     sets: [] as Array<[string, unknown]>,
     saves: 0,
+    reloads: 0,
     failing: new Set<Operation>(),
     held: new Map<Operation, Promise<void>>(),
   };
   const HANDLE = 7;
+  /** Keys set since the file was last read or written. */
+  const unsaved = new Set<string>();
+
+  function readFile(): void {
+    const kept = new Map([...unsaved].map((key) => [key, memory.get(key)]));
+    memory.clear();
+    for (const [key, value] of Object.entries(copyJson(state.file))) memory.set(key, value);
+    for (const [key, value] of kept) memory.set(key, value);
+  }
 
   async function step(operation: Operation): Promise<void> {
     const held = state.held.get(operation);
@@ -52,12 +65,23 @@ export function createFakeStore(file: Record<string, unknown> = {}) {
       state.sets.push([key, copyJson(value)]);
       await step('set');
       memory.set(key, copyJson(value));
+      unsaved.add(key);
     },
     async save(handle) {
       checkHandle(handle);
       state.saves += 1;
       await step('save');
-      state.file = Object.fromEntries([...memory].map(([key, value]) => [key, copyJson(value)]));
+      const file = copyJson(state.file);
+      for (const key of unsaved) file[key] = copyJson(memory.get(key));
+      state.file = file;
+      unsaved.clear();
+      readFile();
+    },
+    async reload(handle) {
+      checkHandle(handle);
+      state.reloads += 1;
+      await step('reload');
+      readFile();
     },
   };
 
@@ -79,18 +103,22 @@ export function createFakeStore(file: Record<string, unknown> = {}) {
     setsOf(key: string): unknown[] {
       return state.sets.filter(([k]) => k === key).map(([, value]) => value);
     },
+    /** Another copy of the app saves the key into the file; this store sees it only after a reload. */
+    writeFromElsewhere(key: string, value: unknown): void {
+      state.file = { ...state.file, [key]: copyJson(value) };
+    },
   };
 }
 
 export interface Published {
-  field: keyof StoredViewFields;
+  field: keyof PublishedViewFields;
   value: unknown;
   options: PublishOptions;
 }
 
 /** A view that applies plain updates at once and deferred ones when the test lets it. */
 export function createFakeView() {
-  const fields: Partial<StoredViewFields> = {};
+  const fields: Partial<PublishedViewFields> = {};
   const published: Published[] = [];
   let postponed: Array<() => void> = [];
   const sink: StorageViewSink = {

@@ -12,6 +12,7 @@ import { GearIcon } from '../icons/line-icons';
 import { SettingsPage } from '../settings/SettingsPage';
 import type { ViewState } from '../state/view-state';
 import { createStorageSink } from '../state/storage-sink';
+import { syncStorageWithWindowFocus } from '../state/window-focus';
 import { TopBar } from './TopBar';
 
 const ACTIVITY_EVENTS = ['pointerdown', 'keydown', 'wheel', 'touchstart', 'scroll'] as const;
@@ -25,14 +26,19 @@ function useStoreState(model: MainViewModel): ViewState {
   return state;
 }
 
-/** Window-level activity, the storage binding and the idle prefetch, for the life of the main view. */
+/**
+ * Window-level activity, the storage binding, the idle prefetch and the store's sync with the
+ * window's focus, for the life of the main view.
+ */
 function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void {
   useEffect(() => {
     const markActivity = () => actions.markActivity();
     for (const type of ACTIVITY_EVENTS) window.addEventListener(type, markActivity, { passive: true });
     storage.bindStorageView(createStorageSink(store));
     const cancelPrefetch = storage.startIdlePrefetch(actions.isIdle);
+    const stopFocusSync = syncStorageWithWindowFocus(window, storage);
     return () => {
+      stopFocusSync();
       for (const type of ACTIVITY_EVENTS) window.removeEventListener(type, markActivity);
       cancelPrefetch();
       void storage.endMainView();

@@ -22,5 +22,7 @@ export function viewStorageOf(layer: StorageLayer): ViewStorage {
     endMainView: () => layer.endMainView(),
     bindStorageView: (sink) => layer.bindView(sink),
     startIdlePrefetch: (isIdle) => layer.startIdlePrefetch(isIdle),
+    flushPendingChanges: () => layer.flushPendingChanges(),
+    refreshFromStore: () => layer.refreshFromStore(),
   };
 }

@@ -31,4 +31,8 @@ export interface ViewStorage {
   bindStorageView(sink: StorageViewSink): void;
   /** Yields the cancel function of the prefetch. */
   startIdlePrefetch(isIdle: () => boolean): () => void;
+  /** The window lost the focus: the recent list and the size still waiting are written at once. */
+  flushPendingChanges(): Promise<void> | void;
+  /** The window got the focus back: the values loaded so far take what the store's file now holds. */
+  refreshFromStore(): Promise<void> | void;
 }

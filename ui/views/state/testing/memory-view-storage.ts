@@ -59,5 +59,7 @@ export function createMemoryViewStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): Vi
       history = [];
     },
     startIdlePrefetch: () => () => {},
+    flushPendingChanges() {},
+    refreshFromStore() {},
   };
 }
