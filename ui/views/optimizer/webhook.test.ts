@@ -98,7 +98,7 @@ describe('optimizeText against a webhook that hangs or answers too much', () => 
   it.each([
     ['never answers', '/hang', REMOTE_TIMEOUT],
     ['answers without end', '/endless', RESPONSE_TOO_LARGE],
-  ])('ends busy with the failure message when it %s', async (_, path, logged) => {
+  ] as const)('ends busy with the failure message when it %s', async (_, path, logged) => {
     const { store, operations, failures, storage } = optimizerAt(path);
     store.set({ optimizerInput: '好' });
     await operations.optimizeText();
