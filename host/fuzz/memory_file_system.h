@@ -59,6 +59,18 @@ class MemoryFileSystem final : public StoreFileSystem {
     files_[to] = std::move(bytes);
     return std::nullopt;
   }
+  FileError rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                              bool& to_exists) override {
+    {
+      std::lock_guard lock(mutex_);
+      to_exists = files_.contains(to);
+    }
+    if (to_exists) return std::string("rename: file exists");
+    return rename(from, to);
+  }
+  // One process, one store: nobody else takes the lock.
+  FileLock lock(const std::filesystem::path&, std::chrono::milliseconds) override { return {1, false, {}}; }
+  void unlock(int) override {}
   void remove(const std::filesystem::path& file) override {
     std::lock_guard lock(mutex_);
     files_.erase(file);

@@ -1,6 +1,6 @@
 // The store file loader: any bytes found at the store's path open a store without crashing. A
 // file that parses is rewritten in the same format, and that text reads back as the same value;
-// a file that does not parse is kept aside as "<name>.bad" by the first save.
+// a file that does not parse is kept aside (as "<name>.bad-<time>") by the first save.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<glyphery::StoreValue> saved = glyphery::parse_store(files.at(file));
   FUZZ_CHECK(saved.has_value());
   FUZZ_CHECK(saved->contains("recentEmojis"));
-  if (!parsed) FUZZ_CHECK(files.at(store.bad_file()) == bytes);
+  if (!parsed) FUZZ_CHECK(store.kept_aside() && files.at(*store.kept_aside()) == bytes);
   FUZZ_CHECK(files.size() == (parsed ? 1u : 2u));  // no temporary left behind
   return 0;
 }

@@ -53,7 +53,8 @@ TEST(FuzzRegression, ADeeplyNestedStoreFileIsSetAsideNotRewritten) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 
   EXPECT_EQ(read_bytes(file), "{\n  \"favorites\": [\n    \"1F600\"\n  ]\n}");
-  EXPECT_EQ(read_bytes(store.bad_file()), deep);
+  ASSERT_TRUE(store.kept_aside());
+  EXPECT_EQ(read_bytes(*store.kept_aside()), deep);
 }
 
 }  // namespace

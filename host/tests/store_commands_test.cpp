@@ -84,7 +84,9 @@ TEST_F(StoreCommandsTest, TheOperationsWorkThroughTheTable) {
   EXPECT_EQ(ok("store_clear", {{"rid", rid}}), nullptr);
   EXPECT_EQ(ok("store_length", {{"rid", rid}}), 0);
   EXPECT_EQ(ok("store_reload", {{"rid", rid}}), nullptr);
-  EXPECT_EQ(ok("store_length", {{"rid", rid}}), 2);
+  EXPECT_EQ(ok("store_length", {{"rid", rid}}), 0) << "the clear is not saved yet: a reload keeps it";
+  EXPECT_EQ(read_bytes(folder / "glyphery-store.json"),
+            "{\n  \"kept\": \"其他\",\n  \"favorites\": [\n    \"1F44B\"\n  ]\n}");
   EXPECT_EQ(ok("store_reset", {{"rid", rid}}), nullptr);
   EXPECT_EQ(ok("store_length", {{"rid", rid}}), 0);
 
@@ -156,6 +158,27 @@ TEST_F(StoreCommandsTest, AllFourteenOperationsAreRegistered) {
         "store_reset", "store_keys", "store_values", "store_entries", "store_length", "store_reload", "store_save"}) {
     EXPECT_NE(table.find(name), nullptr) << name;
   }
+}
+
+TEST_F(StoreCommandsTest, ASaveOverAFileThatCouldNotBeReadIsRefused) {
+  std::filesystem::create_directory(folder / "glyphery-store.json");  // no file can be read there
+  Json rid = load();
+  EXPECT_EQ(ok("store_set", {{"rid", rid}, {"key", "favorites"}, {"value", {"1F44B"}}}), nullptr);
+  Outcome saved = call("store_save", {{"rid", rid}});
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.value, "store_unwritable");
+  EXPECT_EQ(ok("store_get", {{"rid", rid}, {"key", "favorites"}}), Json::parse(R"([["1F44B"], true])"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "glyphery-store.json"));
+}
+
+TEST_F(StoreCommandsTest, ReloadBringsInWhatAnotherCopySavedAndKeepsUnsavedChanges) {
+  write_bytes(folder / "glyphery-store.json", R"({"favorites": ["1F600"]})");
+  Json rid = load();
+  EXPECT_EQ(ok("store_set", {{"rid", rid}, {"key", "favorites"}, {"value", {"1F44B"}}}), nullptr);
+  write_bytes(folder / "glyphery-store.json", R"({"favorites": ["1F600"], "recentEmojis": ["2764"]})");
+  EXPECT_EQ(ok("store_reload", {{"rid", rid}}), nullptr);
+  EXPECT_EQ(ok("store_get", {{"rid", rid}, {"key", "favorites"}}), Json::parse(R"([["1F44B"], true])"));
+  EXPECT_EQ(ok("store_get", {{"rid", rid}, {"key", "recentEmojis"}}), Json::parse(R"([["2764"], true])"));
 }
 
 TEST_F(StoreCommandsTest, CallsAfterTheExitSaveAreRefused) {

@@ -47,9 +47,16 @@ TEST(ReplaceFileAtomically, KeepsTheOldFileAsideWhenAsked) {
   auto fs = real_file_system();
   const auto file = folder / "s.json";
   write_bytes(file, "not json");
-  EXPECT_EQ(replace_file_atomically(*fs, file, "{}", folder / "s.json.bad"), std::nullopt);
+  std::filesystem::path kept;
+  EXPECT_EQ(replace_file_atomically(*fs, file, "{}", &kept), std::nullopt);
   EXPECT_EQ(read_bytes(file), "{}");
-  EXPECT_EQ(read_bytes(folder / "s.json.bad"), "not json");
+  EXPECT_EQ(kept.parent_path(), folder.path());
+  EXPECT_TRUE(kept.filename().string().starts_with("s.json.bad-")) << kept;
+  EXPECT_EQ(read_bytes(kept), "not json");
+
+  std::filesystem::remove(file);
+  EXPECT_EQ(replace_file_atomically(*fs, file, "{}", &kept), std::nullopt);
+  EXPECT_TRUE(kept.empty()) << "no file, nothing kept aside";
 }
 
 TEST(ReplaceFileAtomically, AFailedFinalRenamePutsTheKeptFileBack) {
@@ -58,9 +65,73 @@ TEST(ReplaceFileAtomically, AFailedFinalRenamePutsTheKeptFileBack) {
   fs.fault = Fault::rename;
   const auto file = folder / "s.json";
   write_bytes(file, "not json");
-  EXPECT_NE(replace_file_atomically(fs, file, "{}", folder / "s.json.bad"), std::nullopt);
+  std::filesystem::path kept;
+  EXPECT_NE(replace_file_atomically(fs, file, "{}", &kept), std::nullopt);
   EXPECT_EQ(read_bytes(file), "not json");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"s.json"});
+}
+
+TEST(KeepAside, NeverReplacesAnEarlierKeptFile) {
+  TempFolder folder;
+  auto fs = real_file_system();
+  const auto file = folder / "s.json";
+  using namespace std::chrono;
+  const auto when = sys_days{2026y / December / 4} + 22h + 5min + 9s + 700ms;
+  EXPECT_EQ(kept_aside_name(file, when), folder / "s.json.bad-20261204T220509Z");
+  EXPECT_EQ(kept_aside_name(file, when, 3), folder / "s.json.bad-20261204T220509Z-3");
+
+  std::vector<std::filesystem::path> kept(3);
+  for (int i = 0; i < 3; ++i) {
+    write_bytes(file, "bad " + std::to_string(i));
+    ASSERT_EQ(keep_aside(*fs, file, when, kept[i]), std::nullopt);
+  }
+  EXPECT_EQ(kept, (std::vector<std::filesystem::path>{kept_aside_name(file, when), kept_aside_name(file, when, 2),
+                                                      kept_aside_name(file, when, 3)}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read_bytes(kept[i]), "bad " + std::to_string(i));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(StoreFileSystem, RenameNoReplaceLeavesAnExistingTargetAlone) {
+  TempFolder folder;
+  auto fs = real_file_system();
+  write_bytes(folder / "from", "new");
+  write_bytes(folder / "to", "old");
+  bool to_exists = false;
+  EXPECT_NE(fs->rename_no_replace(folder / "from", folder / "to", to_exists), std::nullopt);
+  EXPECT_TRUE(to_exists);
+  EXPECT_EQ(read_bytes(folder / "to"), "old");
+  EXPECT_EQ(read_bytes(folder / "from"), "new");
+
+  EXPECT_EQ(fs->rename_no_replace(folder / "from", folder / "free", to_exists), std::nullopt);
+  EXPECT_FALSE(to_exists);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"free", "to"}));
+  EXPECT_NE(fs->rename_no_replace(folder / "missing", folder / "other", to_exists), std::nullopt);
+  EXPECT_FALSE(to_exists);
+}
+
+TEST(StoreFileSystem, ReadRetryingTriesAFailingReadAgainButNotAMissingFile) {
+  TempFolder folder;
+  FaultyFileSystem fs;
+  std::vector<std::chrono::milliseconds> pauses;
+  auto pause = [&](std::chrono::milliseconds wait) { pauses.push_back(wait); };
+  write_bytes(folder / "s.json", "{}");
+
+  fs.failing_reads = 2;
+  FileRead read = read_retrying(fs, folder / "s.json", pause);
+  EXPECT_EQ(read.kind, FileRead::Kind::content);
+  EXPECT_EQ(fs.reads, 3);
+  EXPECT_EQ(pauses.size(), 2u);
+
+  fs.reads = 0;
+  fs.fault = Fault::read;
+  read = read_retrying(fs, folder / "s.json", pause);
+  EXPECT_EQ(read.kind, FileRead::Kind::failed);
+  EXPECT_EQ(fs.reads, 1 + static_cast<int>(std::size(kReadRetryPauses)));
+
+  fs.reads = 0;
+  fs.fault = Fault::none;
+  EXPECT_EQ(read_retrying(fs, folder / "none.json", pause).kind, FileRead::Kind::missing);
+  EXPECT_EQ(fs.reads, 1);
 }
 
 TEST(StoreFileSystem, RemovesOnlyItsOwnStaleTemporaryFiles) {

@@ -140,6 +140,36 @@ TEST_F(StoreServiceTest, ExitSaveWritesWhatIsPending) {
             "{\n  \"favorites\": [\n    \"1F44B\"\n  ],\n  \"recentEmojis\": [\n    \"2764\"\n  ]\n}");
 }
 
+TEST_F(StoreServiceTest, ExitSaveLeavesStoresWithoutChangesAlone) {
+  write_bytes(file, "{\n  \"a\": 1\n}");
+  write_bytes(folder / "other.json", "{\"x\": 1}");
+  auto service = make_service(10s);
+  auto store = open(*service, "glyphery-store.json").store;
+  EXPECT_EQ(store->get("a"), StoreValue(1));
+  auto other = open(*service, "other.json").store;
+  other->set("x", 2);
+  ASSERT_EQ(other->save(), std::nullopt);
+  // Another running copy saves meanwhile; this copy changed nothing, so it has nothing to write.
+  write_bytes(file, "{\n  \"a\": 2\n}");
+  fs->renames = 0;
+  service.reset();
+  EXPECT_EQ(read_bytes(file), "{\n  \"a\": 2\n}");
+  EXPECT_EQ(fs->renames, 0);
+}
+
+TEST_F(StoreServiceTest, ExitSaveWritesNothingOverAFileItCouldNotRead) {
+  write_bytes(file, "{\"favorites\": [\"1F600\"]}");
+  fs->fault = FaultyFileSystem::Fault::read;
+  auto service = make_service(10s);
+  open(*service, "glyphery-store.json").store->set("favorites", StoreValue::array({"1F44B"}));
+  fs->fault = FaultyFileSystem::Fault::none;  // readable again by the exit
+  ::testing::internal::CaptureStderr();
+  service.reset();
+  (void)::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_bytes(file), "{\"favorites\": [\"1F600\"]}");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"glyphery-store.json"});
+}
+
 TEST_F(StoreServiceTest, FlushAllRunsOnceAndClosesTheService) {
   auto service = make_service(10s);
   auto opened = open(*service, "glyphery-store.json");

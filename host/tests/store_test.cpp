@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "store_test_support.h"
@@ -58,36 +61,128 @@ TEST_F(StoreTest, MissingFileOpensEmptyAndSaveCreatesNoBadCopy) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{"glyphery-store.json"});
 }
 
-TEST_F(StoreTest, MalformedFileOpensEmptyAndIsKeptAsBadByTheNextSave) {
-  for (const std::string bad : {"{\"favorites\": [\"1F600\"", "", "[\"1F600\"]", "\xff\xfe garbage"}) {
+// The names in the folder that hold a kept-aside store file.
+std::vector<std::string> kept_aside_names(const TempFolder& folder) {
+  std::vector<std::string> kept;
+  for (const auto& name : folder.names()) {
+    if (name.starts_with("glyphery-store.json.bad-")) kept.push_back(name);
+  }
+  return kept;
+}
+
+TEST_F(StoreTest, MalformedFileOpensEmptyAndIsKeptAsideByTheNextSave) {
+  const std::vector<std::string> bad_files = {"{\"favorites\": [\"1F600\"", "", "[\"1F600\"]", "\xff\xfe garbage"};
+  for (const std::string& bad : bad_files) {
     SCOPED_TRACE(bad);
-    std::filesystem::remove(folder / "glyphery-store.json.bad");
     write_bytes(file, bad);
     auto store = open();
     EXPECT_EQ(store->length(), 0u);
     EXPECT_FALSE(store->get("favorites"));
 
     store->set("favorites", StoreValue::array({"1F44B"}));
+    const auto kept_before = kept_aside_names(folder);
     ASSERT_EQ(store->save(), std::nullopt);
-    EXPECT_EQ(read_bytes(folder / "glyphery-store.json.bad"), bad);
     EXPECT_EQ(read_bytes(file), "{\n  \"favorites\": [\n    \"1F44B\"\n  ]\n}");
+    const auto kept_after = kept_aside_names(folder);
+    ASSERT_EQ(kept_after.size(), kept_before.size() + 1) << "one more kept-aside file";
 
-    // Once replaced by a good file, later saves leave the kept copy alone.
-    write_bytes(folder / "glyphery-store.json.bad", "kept");
+    // Once replaced by a good file, later saves keep nothing aside.
     ASSERT_EQ(store->save(), std::nullopt);
-    EXPECT_EQ(read_bytes(folder / "glyphery-store.json.bad"), "kept");
+    EXPECT_EQ(kept_aside_names(folder), kept_after);
+  }
+  // Every bad file is kept, each under its own name, however quickly they followed each other.
+  std::vector<std::string> kept_contents;
+  for (const auto& name : kept_aside_names(folder)) kept_contents.push_back(read_bytes(folder / name));
+  std::sort(kept_contents.begin(), kept_contents.end());
+  std::vector<std::string> expected = bad_files;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept_contents, expected);
+}
+
+TEST_F(StoreTest, AKeptAsideFileNeverReplacesAnEarlierOne) {
+  write_bytes(folder / "glyphery-store.json.bad", "kept by an older version");
+  write_bytes(file, "{broken");
+  auto store = open();
+  store->set("favorites", StoreValue::array({"1F44B"}));
+  ASSERT_EQ(store->save(), std::nullopt);
+  EXPECT_EQ(read_bytes(folder / "glyphery-store.json.bad"), "kept by an older version");
+  const auto kept = kept_aside_names(folder);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_bytes(folder / kept[0]), "{broken");
+  // The name tells when: "glyphery-store.json.bad-" and a UTC time such as 20261214T221500Z.
+  EXPECT_EQ(kept[0].size(), std::string("glyphery-store.json.bad-20261214T221500Z").size()) << kept[0];
+}
+
+// A read that fails for another reason than a missing file: a reader holding the file without
+// sharing it (a virus scanner, a backup tool), no permission, a folder in its place.
+TEST_F(StoreTest, AReadThatFailsForAMomentIsTriedAgain) {
+  write_bytes(file, "{\n  \"favorites\": [\n    \"1F600\"\n  ]\n}");
+  fs->failing_reads = 2;
+  auto store = open();
+  EXPECT_EQ(store->get("favorites"), StoreValue::array({"1F600"}));
+  store->set("recentEmojis", StoreValue::array({"2764"}));
+  ASSERT_EQ(store->save(), std::nullopt);
+  EXPECT_EQ(read_bytes(file), "{\n  \"favorites\": [\n    \"1F600\"\n  ],\n  \"recentEmojis\": [\n    \"2764\"\n  ]\n}");
+}
+
+// What a store whose file could not be read must do for the rest of the run: refuse every write
+// (the explicit save and the autosave's), and neither replace nor move the file, also once the
+// file has become readable again.
+void expect_left_alone(Store& store, const TempFolder& folder, const std::function<std::string()>& on_disk,
+                       const std::function<void()>& make_readable) {
+  EXPECT_EQ(store.length(), 0u);
+  store.set("favorites", StoreValue::array({"1F44B"}));
+  EXPECT_EQ(store.save(), std::optional<std::string>("store_unwritable"));
+  EXPECT_EQ(store.write_file(), std::optional<std::string>("store_unwritable"));
+  make_readable();
+  EXPECT_EQ(store.save(), std::optional<std::string>("store_unwritable"));
+  EXPECT_EQ(store.get("favorites"), StoreValue::array({"1F44B"})) << "the change stays in memory";
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"glyphery-store.json"}) << "nothing kept aside or left over";
+  EXPECT_EQ(on_disk(), "{\"favorites\": [\"1F600\"]}");
+}
+
+TEST_F(StoreTest, AFileThatCannotBeReadIsLeftAloneForTheRun) {
+  {
+    SCOPED_TRACE("held by another program (every read fails)");
+    TempFolder held;
+    const auto held_file = held / "glyphery-store.json";
+    write_bytes(held_file, "{\"favorites\": [\"1F600\"]}");
+    auto faulty = std::make_shared<FaultyFileSystem>();
+    faulty->fault = FaultyFileSystem::Fault::read;
+    Store store(held_file, faulty);
+    EXPECT_GE(faulty->reads, 2) << "the read was tried again";
+    expect_left_alone(
+        store, held, [&] { return read_bytes(held_file); },
+        [&] { faulty->fault = FaultyFileSystem::Fault::none; });
+  }
+  {
+    SCOPED_TRACE("a folder in its place");
+    TempFolder folder_in_place;
+    const auto in_place = folder_in_place / "glyphery-store.json";
+    std::filesystem::create_directory(in_place);
+    write_bytes(in_place / "inside", "{\"favorites\": [\"1F600\"]}");
+    Store store(in_place, real_file_system());
+    expect_left_alone(
+        store, folder_in_place, [&] { return read_bytes(in_place / "inside"); }, [] {});
   }
 }
 
-TEST_F(StoreTest, UnreadableFileOpensEmptyAndIsKeptAside) {
+TEST_F(StoreTest, AFileWithoutReadPermissionIsLeftAloneForTheRun) {
   write_bytes(file, "{\"favorites\": [\"1F600\"]}");
-  fs->fault = FaultyFileSystem::Fault::read;
-  auto store = open();
-  fs->fault = FaultyFileSystem::Fault::none;
-  EXPECT_EQ(store->length(), 0u);
-  store->set("favorites", StoreValue::array({"1F44B"}));
-  ASSERT_EQ(store->save(), std::nullopt);
-  EXPECT_EQ(read_bytes(folder / "glyphery-store.json.bad"), "{\"favorites\": [\"1F600\"]}");
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  if (std::ifstream(file).is_open()) {
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    GTEST_SKIP() << "this process reads files without read permission (root, or Windows): the folder and "
+                    "held-file cases of AFileThatCannotBeReadIsLeftAloneForTheRun cover it";
+  }
+  Store store(file, real_file_system());
+  expect_left_alone(
+      store, folder,
+      [&] {
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        return read_bytes(file);
+      },
+      [&] { std::filesystem::permissions(file, std::filesystem::perms::owner_all); });
 }
 
 TEST_F(StoreTest, AFailedSaveKeepsTheOldFileAndTheMemoryCopy) {
@@ -128,19 +223,23 @@ TEST_F(StoreTest, OperationsFollowTheKeyValueRules) {
   EXPECT_EQ(store->length(), 0u);
 }
 
-TEST_F(StoreTest, ReloadReplacesMemoryWithTheFile) {
+TEST_F(StoreTest, ReloadTakesTheFileAndKeepsUnsavedChanges) {
+  write_bytes(file, "{\"a\": 1, \"gone\": 0}");
   auto store = open();
-  store->set("a", 1);
-  write_bytes(file, "{\"b\": 2}");
+  store->set("a", 10);
+  store->erase("gone");
+  write_bytes(file, "{\"b\": 2, \"a\": 1, \"gone\": 0}");
   ASSERT_EQ(store->reload(), std::nullopt);
-  EXPECT_EQ(store->keys(), std::vector<std::string>{"b"});
+  EXPECT_EQ(store->entries(), (std::vector<std::pair<std::string, StoreValue>>{{"b", 2}, {"a", 10}}));
 
   write_bytes(file, "{broken");
   EXPECT_NE(store->reload(), std::nullopt);
-  EXPECT_EQ(store->keys(), std::vector<std::string>{"b"}) << "a bad file does not wipe the memory copy";
+  EXPECT_EQ(store->keys(), (std::vector<std::string>{"b", "a"})) << "a bad file does not wipe the memory copy";
   ASSERT_EQ(store->save(), std::nullopt);
-  EXPECT_EQ(read_bytes(folder / "glyphery-store.json.bad"), "{broken");
+  ASSERT_EQ(kept_aside_names(folder).size(), 1u);
+  EXPECT_EQ(read_bytes(folder / kept_aside_names(folder)[0]), "{broken");
 
+  // Saved: nothing is unsaved any more, so the file alone counts.
   std::filesystem::remove(file);
   ASSERT_EQ(store->reload(), std::nullopt);
   EXPECT_EQ(store->length(), 0u);

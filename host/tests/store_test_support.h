@@ -37,11 +37,13 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-  // Every name in the folder, sorted.
+  // Every name in the folder but the lock file beside a store, sorted.
   std::vector<std::string> names() const {
     std::vector<std::string> result;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      result.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.ends_with(".lock")) result.push_back(name);
+    }
     std::sort(result.begin(), result.end());
     return result;
   }
@@ -69,11 +71,15 @@ class FaultyFileSystem : public StoreFileSystem {
   enum class Fault { none, read, create_temp, write_midway, sync, close, rename };
 
   std::atomic<Fault> fault{Fault::none};
+  std::atomic<int> failing_reads{0};  // this many reads fail, then reads work again
+  std::atomic<int> reads{0};
   std::atomic<int> renames{0};
   std::atomic<std::thread::id> last_writer{};
 
   FileRead read(const std::filesystem::path& file) override {
+    ++reads;
     if (fault == Fault::read) return {FileRead::Kind::failed, {}, "read: injected"};
+    if (failing_reads > 0 && failing_reads-- > 0) return {FileRead::Kind::failed, {}, "read: sharing violation"};
     return real_->read(file);
   }
   FileError create_folders(const std::filesystem::path& folder) override { return real_->create_folders(folder); }
@@ -113,6 +119,16 @@ class FaultyFileSystem : public StoreFileSystem {
     }
     return error;
   }
+  FileError rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                              bool& to_exists) override {
+    auto error = real_->rename_no_replace(from, to, to_exists);
+    if (!error) ++renames;
+    return error;
+  }
+  FileLock lock(const std::filesystem::path& file, std::chrono::milliseconds wait) override {
+    return real_->lock(file, wait);
+  }
+  void unlock(int handle) override { real_->unlock(handle); }
   void remove(const std::filesystem::path& file) override { real_->remove(file); }
   void sync_folder(const std::filesystem::path& folder) override { real_->sync_folder(folder); }
   bool exists(const std::filesystem::path& file) override { return real_->exists(file); }

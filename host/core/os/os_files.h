@@ -3,6 +3,7 @@
 // error texts are the system's description, as UTF-8.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ SystemError close_file(int handle);
 // Puts `from` in the place of `to` in one step, replacing an existing `to`; a reader sees the old
 // file or the new one. Both must be on the same volume.
 SystemError replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// Gives `from` the name `to` only if nothing has that name yet: an existing `to` is never replaced
+// (`to_exists` then tells that case apart). Both must be on the same volume.
+SystemError rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool& to_exists);
 // Makes a finished replace_file in `folder` durable, where the system needs a step for that.
 void flush_folder(const std::filesystem::path& folder);
 void remove_file(const std::filesystem::path& file);
@@ -50,5 +54,16 @@ void remove_file(const std::filesystem::path& file);
 bool entry_exists(const std::filesystem::path& path);
 // The names of the regular files directly in `folder`; empty when it cannot be read.
 std::vector<std::string> list_regular_files(const std::filesystem::path& folder);
+
+// An exclusive advisory lock on `file` (created when missing, never removed), shared by every
+// process that takes the same file: it only keeps out others who take it too. A holder that dies
+// drops it. Waits at most `wait` for another holder to let go.
+struct LockedFile {
+  int handle = -1;         // held until unlock_file
+  bool timed_out = false;  // another holder kept it for the whole wait
+  std::string error;       // when handle < 0
+};
+LockedFile lock_file(const std::filesystem::path& file, std::chrono::milliseconds wait);
+void unlock_file(int handle);
 
 }  // namespace glyphery::os

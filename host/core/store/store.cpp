@@ -1,28 +1,59 @@
 #include "core/store/store.h"
 
-namespace glyphery {
+#include <iostream>
 
-Store::Store(std::filesystem::path file, std::shared_ptr<StoreFileSystem> fs, StoreHooks hooks)
-    : file_(std::move(file)), fs_(std::move(fs)), hooks_(std::move(hooks)) {
+namespace glyphery {
+namespace {
+
+// Holds the lock file of a store for one save.
+class HeldLock {
+ public:
+  HeldLock(StoreFileSystem& fs, int handle) : fs_(fs), handle_(handle) {}
+  ~HeldLock() { fs_.unlock(handle_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  StoreFileSystem& fs_;
+  const int handle_;
+};
+
+}  // namespace
+
+Store::Store(std::filesystem::path file, std::shared_ptr<StoreFileSystem> fs, StoreHooks hooks, StoreOptions options)
+    : file_(std::move(file)), fs_(std::move(fs)), hooks_(std::move(hooks)), options_(std::move(options)) {
   std::lock_guard lock(mutex_);
   fs_->remove_leftover_temps(file_);
-  FileRead read = fs_->read(file_);
-  if (read.kind == FileRead::Kind::failed) {
-    file_unusable_ = true;
-    return;
+  FileRead read = read_retrying(*fs_, file_, options_.read_pause);
+  switch (read.kind) {
+    case FileRead::Kind::missing:
+      return;
+    case FileRead::Kind::failed:
+      // Writing now would replace values this copy has never seen.
+      writable_ = false;
+      std::cerr << "glyphery: " << file_.string() << " could not be read (" << read.error
+                << "); it is left alone for this run\n";
+      return;
+    case FileRead::Kind::content:
+      break;
   }
-  if (read.kind == FileRead::Kind::missing) return;
-  if (auto parsed = parse_store(read.bytes)) {
-    contents_ = std::move(*parsed);
-  } else {
-    file_unusable_ = true;
-  }
+  // A malformed file is kept aside by the first save, which finds it again under the lock.
+  if (auto parsed = parse_store(read.bytes)) contents_ = std::move(*parsed);
 }
 
-std::filesystem::path Store::bad_file() const {
-  std::filesystem::path bad = file_;
-  bad += ".bad";
-  return bad;
+std::optional<std::filesystem::path> Store::kept_aside() const {
+  std::lock_guard lock(mutex_);
+  return kept_aside_;
+}
+
+bool Store::writable() const {
+  std::lock_guard lock(mutex_);
+  return writable_;
+}
+
+bool Store::has_unsaved_changes() const {
+  std::lock_guard lock(mutex_);
+  return cleared_ || !changed_.empty();
 }
 
 std::optional<StoreValue> Store::get(const std::string& key) const {
@@ -36,6 +67,7 @@ void Store::set(const std::string& key, StoreValue value) {
   {
     std::lock_guard lock(mutex_);
     contents_[key] = std::move(value);  // an existing member keeps its place
+    changed_.insert(key);
   }
   notify_changed();
 }
@@ -50,6 +82,7 @@ bool Store::erase(const std::string& key) {
   {
     std::lock_guard lock(mutex_);
     existed = contents_.erase(key) > 0;
+    if (existed) changed_.insert(key);
   }
   if (existed) notify_changed();
   return existed;
@@ -59,6 +92,8 @@ void Store::clear() {
   {
     std::lock_guard lock(mutex_);
     contents_ = StoreValue::object();
+    changed_.clear();
+    cleared_ = true;
   }
   notify_changed();
 }
@@ -91,27 +126,34 @@ std::size_t Store::length() const {
   return contents_.size();
 }
 
+StoreValue Store::merged_over(StoreValue base) const {
+  StoreValue result = cleared_ ? StoreValue::object() : std::move(base);
+  // Members of the file keep their places; keys new to it follow in this copy's order.
+  for (const auto& [key, value] : contents_.items()) {
+    if (changed_.contains(key)) result[key] = value;
+  }
+  for (const auto& key : changed_) {
+    if (!contents_.contains(key)) result.erase(key);
+  }
+  return result;
+}
+
 FileError Store::reload() {
   std::lock_guard lock(mutex_);
-  FileRead read = fs_->read(file_);
+  FileRead read = read_retrying(*fs_, file_, options_.read_pause);
+  StoreValue base = StoreValue::object();
   switch (read.kind) {
     case FileRead::Kind::missing:
-      contents_ = StoreValue::object();
-      file_unusable_ = false;
-      return std::nullopt;
+      break;
     case FileRead::Kind::failed:
-      file_unusable_ = true;
       return "read: " + read.error;
     case FileRead::Kind::content:
+      auto parsed = parse_store(read.bytes);
+      if (!parsed) return std::string("malformed store file");
+      base = std::move(*parsed);
       break;
   }
-  auto parsed = parse_store(read.bytes);
-  if (!parsed) {
-    file_unusable_ = true;
-    return std::string("malformed store file");
-  }
-  contents_ = std::move(*parsed);
-  file_unusable_ = false;
+  contents_ = merged_over(std::move(base));
   return std::nullopt;
 }
 
@@ -122,11 +164,47 @@ FileError Store::save() {
 
 FileError Store::write_file() {
   std::lock_guard lock(mutex_);
-  const std::string text = format_store(contents_);
-  std::optional<std::filesystem::path> keep_old;
-  if (file_unusable_) keep_old = bad_file();
-  if (auto error = replace_file_atomically(*fs_, file_, text, keep_old)) return error;
-  file_unusable_ = false;
+  if (!writable_) return std::string(kStoreUnwritable);
+
+  std::filesystem::path folder = file_.parent_path();
+  if (folder.empty()) folder = ".";
+  if (auto error = fs_->create_folders(folder)) return error;
+  // Another running copy saving the same file waits here, so each save re-reads what the
+  // previous one wrote.
+  FileLock locked = fs_->lock(lock_file_of(file_), options_.lock_wait);
+  if (locked.handle < 0) {
+    if (locked.timed_out) return std::string(kStoreLocked);
+    return "lock: " + locked.error;
+  }
+  HeldLock held(*fs_, locked.handle);
+
+  FileRead read = read_retrying(*fs_, file_, options_.read_pause);
+  StoreValue next;
+  bool malformed = false;
+  switch (read.kind) {
+    case FileRead::Kind::missing:
+      next = merged_over(StoreValue::object());
+      break;
+    case FileRead::Kind::failed:
+      return "read: " + read.error;
+    case FileRead::Kind::content:
+      if (auto parsed = parse_store(read.bytes)) {
+        next = merged_over(std::move(*parsed));
+      } else {
+        malformed = true;  // nothing in it can be kept: the memory copy is the best there is
+        next = contents_;
+      }
+      break;
+  }
+
+  std::filesystem::path kept;
+  if (auto error = replace_file_atomically(*fs_, file_, format_store(next), malformed ? &kept : nullptr)) {
+    return error;
+  }
+  if (!kept.empty()) kept_aside_ = kept;
+  contents_ = std::move(next);
+  changed_.clear();
+  cleared_ = false;
   return std::nullopt;
 }
 

@@ -127,7 +127,10 @@ void register_store_commands(CommandTable& table, StoreService& service) {
     return store.reload() ? Outcome::failure("reload_failed") : Outcome::success();
   });
   add_store_op(table, service, "store_save", false, [](Store& store, const StoreCall&) {
-    return store.save() ? Outcome::failure("save_failed") : Outcome::success();
+    auto error = store.save();
+    if (!error) return Outcome::success();
+    if (*error == kStoreUnwritable || *error == kStoreLocked) return Outcome::failure(*error);
+    return Outcome::failure("save_failed");
   });
 }
 

@@ -16,7 +16,7 @@
 // | store_values      | {rid}                  | [value, ...]                                |
 // | store_entries     | {rid}                  | [[key, value], ...]                         |
 // | store_length      | {rid}                  | number                                      |
-// | store_reload      | {rid}                  | null                                        |
+// | store_reload      | {rid}                  | null, once the file's values are in memory  |
 // | store_save        | {rid}                  | null, once the file is written              |
 //
 // `path` is a relative file name inside the program's data folder ("glyphery-store.json");
@@ -26,6 +26,17 @@
 // "missing_key", "invalid_key", "missing_value". Other error texts: "no_data_folder",
 // "unknown_store", "reload_failed", "save_failed", "store_closed", and the table's
 // "internal_error" for a throw.
+//
+// Other running copies of the program may save the same file (store.h):
+// - store_save writes only the keys this copy set or deleted since it last read the file, over
+//   the file as it is now, and then the store holds exactly what was written (the other copies'
+//   keys included). It fails with "store_unwritable" for the whole run when the file could not
+//   be read at opening (nothing is written then), with "store_locked" when another copy's save
+//   held the file for seconds, and with "save_failed" otherwise (the file is left as it was).
+//   The change stays in memory after a failure and is written by a later save.
+// - store_reload reads the file and keeps this copy's unsaved changes over it; it fails with
+//   "reload_failed" (memory unchanged) when the file cannot be read or is malformed, and a
+//   missing file counts as empty.
 #pragma once
 
 #include "core/channel/command_table.h"

@@ -1,5 +1,8 @@
 #include "core/store/store_files.h"
 
+#include <cstdio>
+#include <thread>
+
 #include "core/os/os_files.h"
 
 namespace glyphery {
@@ -52,6 +55,17 @@ class SystemFileSystem final : public StoreFileSystem {
     return step("rename", os::replace_file(from, to));
   }
 
+  FileError rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                              bool& to_exists) override {
+    return step("rename", os::rename_no_replace(from, to, to_exists));
+  }
+
+  FileLock lock(const std::filesystem::path& file, std::chrono::milliseconds wait) override {
+    os::LockedFile locked = os::lock_file(file, wait);
+    return {locked.handle, locked.timed_out, std::move(locked.error)};
+  }
+  void unlock(int handle) override { os::unlock_file(handle); }
+
   void remove(const std::filesystem::path& file) override { os::remove_file(file); }
   void sync_folder(const std::filesystem::path& folder) override { os::flush_folder(folder); }
   bool exists(const std::filesystem::path& file) override { return os::entry_exists(file); }
@@ -83,8 +97,64 @@ std::string temp_prefix(const std::filesystem::path& file) {
   return prefix;
 }
 
+std::filesystem::path lock_file_of(const std::filesystem::path& file) {
+  std::filesystem::path lock = file;
+  lock += ".lock";
+  return lock;
+}
+
+FileRead read_retrying(StoreFileSystem& fs, const std::filesystem::path& file,
+                       const std::function<void(std::chrono::milliseconds)>& pause) {
+  FileRead read = fs.read(file);
+  for (const auto wait : kReadRetryPauses) {
+    if (read.kind != FileRead::Kind::failed) break;
+    if (pause) {
+      pause(wait);
+    } else {
+      std::this_thread::sleep_for(wait);
+    }
+    read = fs.read(file);
+  }
+  return read;
+}
+
+std::filesystem::path kept_aside_name(const std::filesystem::path& file, std::chrono::system_clock::time_point now,
+                                      int attempt) {
+  using namespace std::chrono;
+  const auto second = floor<seconds>(now);
+  const auto day = floor<days>(second);
+  const year_month_day date{day};
+  const hh_mm_ss time{second - day};
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  std::filesystem::path kept = file;
+  kept += ".bad-";
+  kept += stamp;
+  if (attempt > 1) kept += "-" + std::to_string(attempt);
+  return kept;
+}
+
+FileError keep_aside(StoreFileSystem& fs, const std::filesystem::path& file, std::chrono::system_clock::time_point now,
+                     std::filesystem::path& kept) {
+  FileError error;
+  for (int attempt = 1; attempt <= 1000; ++attempt) {
+    const std::filesystem::path candidate = kept_aside_name(file, now, attempt);
+    bool taken = false;
+    error = fs.rename_no_replace(file, candidate, taken);
+    if (!error) {
+      kept = candidate;
+      return std::nullopt;
+    }
+    if (!taken) return error;
+  }
+  return "keep aside: " + error.value_or("no free name");
+}
+
 FileError replace_file_atomically(StoreFileSystem& fs, const std::filesystem::path& file, std::string_view bytes,
-                                  const std::optional<std::filesystem::path>& keep_old_as) {
+                                  std::filesystem::path* kept_aside) {
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
   if (auto error = fs.create_folders(folder)) return error;
@@ -104,12 +174,19 @@ FileError replace_file_atomically(StoreFileSystem& fs, const std::filesystem::pa
   if (auto error = fs.sync(handle)) return abandon(error, true);
   if (auto error = fs.close(handle)) return abandon(error, false);
 
-  const bool keeping_old = keep_old_as && fs.exists(file);
+  if (kept_aside) kept_aside->clear();
+  const bool keeping_old = kept_aside && fs.exists(file);
   if (keeping_old) {
-    if (auto error = fs.rename(file, *keep_old_as)) return abandon(error, false);
+    if (auto error = keep_aside(fs, file, std::chrono::system_clock::now(), *kept_aside)) {
+      return abandon(error, false);
+    }
   }
   if (auto error = fs.rename(temp, file)) {
-    if (keeping_old) fs.rename(*keep_old_as, file);  // put the old file back where it was
+    if (keeping_old) {
+      // Put the old file back where it was.
+      bool taken = false;
+      if (!fs.rename_no_replace(*kept_aside, file, taken)) kept_aside->clear();
+    }
     return abandon(error, false);
   }
   fs.sync_folder(folder);

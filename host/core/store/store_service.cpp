@@ -11,6 +11,7 @@ StoreService::StoreService(std::optional<std::filesystem::path> data_folder, Tas
     : data_folder_(std::move(data_folder)),
       runtime_(runtime),
       files_(options.files ? std::move(options.files) : real_file_system()),
+      store_options_(std::move(options.store)),
       autosave_(std::make_shared<AutosaveTimer>(options.autosave_delay)),
       open_queue_(std::make_shared<SerialQueue>(runtime)) {}
 
@@ -63,7 +64,7 @@ std::variant<StoreService::Opened, std::string> StoreService::open(std::string_v
   hooks.explicit_save = [timer, rid_slot] {
     if (auto autosave = timer.lock()) autosave->cancel(*rid_slot);
   };
-  auto store = std::make_shared<Store>(*file, files_, std::move(hooks));
+  auto store = std::make_shared<Store>(*file, files_, std::move(hooks), store_options_);
   *store_slot = store;
 
   std::lock_guard lock(mutex_);
@@ -124,6 +125,9 @@ void StoreService::flush_all() {
   }
   for (const auto& entry : entries) {
     entry.queue->wait_idle();
+    // A store without changes has nothing of its own to add, and rewriting it from memory could
+    // only bring back what another running copy has since changed or deleted.
+    if (!entry.store->has_unsaved_changes()) continue;
     if (auto error = entry.store->write_file()) {
       std::cerr << "glyphery: saving " << entry.store->file().string() << " failed: " << *error << '\n';
     }

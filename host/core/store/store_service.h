@@ -4,7 +4,9 @@
 // - Every change starts a countdown (100 ms by default); when it runs out the store writes its
 //   file on the task runtime. An explicit save cancels the countdown.
 // - `flush_all` (also run by the destructor) is the exit save: it stops the countdowns, lets
-//   queued operations finish and writes every opened store; a failure is only logged.
+//   queued operations finish and saves every opened store that has unsaved changes (store.h: a
+//   save merges them into the file under the lock beside it); a failure is only logged. A store
+//   whose file could not be read at opening writes nothing.
 // The task runtime must outlive the service.
 #pragma once
 
@@ -32,6 +34,7 @@ using StoreHandle = std::uint32_t;
 struct StoreServiceOptions {
   std::chrono::milliseconds autosave_delay{100};
   std::shared_ptr<StoreFileSystem> files;  // the machine's file system when unset
+  StoreOptions store;                      // for every store opened
 };
 
 class StoreService {
@@ -77,6 +80,7 @@ class StoreService {
   const std::optional<std::filesystem::path> data_folder_;
   TaskRuntime& runtime_;
   const std::shared_ptr<StoreFileSystem> files_;
+  const StoreOptions store_options_;
   const std::shared_ptr<AutosaveTimer> autosave_;
   const std::shared_ptr<SerialQueue> open_queue_;
 

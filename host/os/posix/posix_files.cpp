@@ -1,12 +1,15 @@
 // File operations on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/os/os_files.h"
@@ -84,6 +87,27 @@ SystemError replace_file(const std::filesystem::path& from, const std::filesyste
   return std::nullopt;
 }
 
+SystemError rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool& to_exists) {
+  to_exists = false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
+  if (errno == EEXIST) {
+    to_exists = true;
+    return describe_errno();
+  }
+  // Some file systems (and old kernels) lack the flag: a hard link also refuses an existing name.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return describe_errno();
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    to_exists = errno == EEXIST;
+    return describe_errno();
+  }
+  if (::unlink(from.c_str()) != 0) {
+    const std::string error = describe_errno();
+    ::unlink(to.c_str());  // the file keeps its old name only
+    return error;
+  }
+  return std::nullopt;
+}
+
 void flush_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -110,6 +134,34 @@ std::vector<std::string> list_regular_files(const std::filesystem::path& folder)
   }
   ::closedir(dir);
   return names;
+}
+
+LockedFile lock_file(const std::filesystem::path& file, std::chrono::milliseconds wait) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return {-1, false, "open: " + describe_errno()};
+  // flock has no time limit of its own: poll, briefly at first, then every 20 ms.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {fd, false, {}};
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      const std::string error = "flock: " + describe_errno();
+      ::close(fd);
+      return {-1, false, error};
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      return {-1, true, "another process holds the lock"};
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+}
+
+void unlock_file(int handle) {
+  ::flock(handle, LOCK_UN);
+  ::close(handle);
 }
 
 }  // namespace glyphery::os

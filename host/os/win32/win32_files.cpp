@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "core/os/os_files.h"
@@ -116,6 +117,24 @@ SystemError replace_file(const std::filesystem::path& from, const std::filesyste
   }
 }
 
+SystemError rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, bool& to_exists) {
+  to_exists = false;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing `to`. As in replace_file, a
+  // reader holding `from` for a moment is waited out.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return std::nullopt;
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+      to_exists = true;
+      return win32::describe_error(code);
+    }
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      return win32::describe_error(code);
+    }
+    Sleep(10);
+  }
+}
+
 void flush_folder(const std::filesystem::path&) {}
 
 void remove_file(const std::filesystem::path& file) { DeleteFileW(file.c_str()); }
@@ -136,6 +155,43 @@ std::vector<std::string> list_regular_files(const std::filesystem::path& folder)
   } while (FindNextFileW(search, &entry));
   FindClose(search);
   return names;
+}
+
+LockedFile lock_file(const std::filesystem::path& file, std::chrono::milliseconds wait) {
+  HANDLE handle =
+      CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {-1, false, "open: " + describe_last_error()};
+  // LockFileEx waits without a time limit or not at all: poll, briefly at first, then every 20 ms.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  DWORD pause = 1;
+  for (;;) {
+    OVERLAPPED at{};
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+    const DWORD code = GetLastError();
+    if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING) {
+      CloseHandle(handle);
+      return {-1, false, "LockFileEx: " + win32::describe_error(code)};
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      CloseHandle(handle);
+      return {-1, true, "another process holds the lock"};
+    }
+    Sleep(pause);
+    pause = std::min<DWORD>(pause * 2, 20);
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_RDWR);
+  if (fd < 0) {
+    CloseHandle(handle);  // drops the lock too
+    return {-1, false, "no free file descriptor"};
+  }
+  return {fd, false, {}};
+}
+
+void unlock_file(int handle) {
+  OVERLAPPED at{};
+  UnlockFileEx(handle_of(handle), 0, 1, 0, &at);
+  _close(handle);
 }
 
 }  // namespace glyphery::os

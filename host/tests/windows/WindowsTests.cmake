@@ -20,3 +20,8 @@ endfunction()
 add_executable(win32_window_check WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32_window_check.cpp ${GLYPHERY_RC})
 target_link_libraries(win32_window_check PRIVATE glyphery_window_only glyphery_win32 glyphery_core)
 target_compile_options(win32_window_check PRIVATE -Wall -Wextra)
+
+# Another process holding the store file or its lock, started by win32_store_test.
+add_executable(store_file_holder ${CMAKE_CURRENT_LIST_DIR}/store_file_holder.cpp)
+target_link_libraries(store_file_holder PRIVATE glyphery_core)
+target_compile_options(store_file_holder PRIVATE -Wall -Wextra)

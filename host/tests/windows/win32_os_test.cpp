@@ -62,12 +62,12 @@ TEST(Win32Files, ExclusiveCreateRefusesAnExistingFile) {
 TEST(Win32Files, ReplaceTakesThePlaceOfAnExistingFile) {
   testing::TempDir dir;
   const auto target = dir.path() / "glyphery-store.json";
-  const auto old_copy = dir.path() / "glyphery-store.json.bak";
   auto fs = real_file_system();
   ASSERT_EQ(replace_file_atomically(*fs, target, "{\"a\": 1}"), std::nullopt);
   ASSERT_EQ(replace_file_atomically(*fs, target, "{\"a\": 2}"), std::nullopt) << "the second save meets the file";
   EXPECT_EQ(contents(target), "{\"a\": 2}");
-  ASSERT_EQ(replace_file_atomically(*fs, target, "{\"a\": 3}", old_copy), std::nullopt);
+  std::filesystem::path old_copy;
+  ASSERT_EQ(replace_file_atomically(*fs, target, "{\"a\": 3}", &old_copy), std::nullopt);
   EXPECT_EQ(contents(target), "{\"a\": 3}");
   EXPECT_EQ(contents(old_copy), "{\"a\": 2}");
   EXPECT_EQ(os::list_regular_files(dir.path()).size(), 2u) << "no temporary file left";
