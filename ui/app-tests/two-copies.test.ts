@@ -25,10 +25,16 @@ describe('two copies of the app on one store file', () => {
 
   const xdotool = (...args: string[]) =>
     execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
-  const windowIds = () =>
-    xdotool('search', '--onlyvisible', '--name', 'Glyphery')
-      .split('\n')
-      .filter((id) => id !== '');
+  /** The visible app windows; xdotool fails its search while there are none. */
+  const windowIds = (): string[] => {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', 'Glyphery')
+        .split('\n')
+        .filter((id) => id !== '');
+    } catch {
+      return [];
+    }
+  };
 
   beforeEach(async () => {
     display = await startXvfb();
@@ -58,6 +64,8 @@ describe('two copies of the app on one store file', () => {
   async function clickInto({ app, window }: { app: AppSession; window: string }): Promise<void> {
     xdotool('mousemove', '--window', window, '380', '20');
     xdotool('click', '1');
+    // Without a window manager nothing moves the focus on a click: do what its click-to-focus does.
+    if (!stopWindowManager) xdotool('windowfocus', '--sync', window);
     await waitFor(() => app.execute('return document.hasFocus()'), 10000);
   }
 
