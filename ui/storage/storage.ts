@@ -367,7 +367,7 @@ export function createStorage(deps: StorageDeps) {
     if (size !== null) saveEmojiSize(size);
   }
 
-  /** The store's copy is never read back; the local copy is the one read at start. */
+  /** The local copy is the one read at start; the store's copy is read back only by a refresh. */
   function saveEmojiSize(size: number): void {
     knownSize = size;
     writeLocalSync(local, STORE_KEYS.emojiSize, size);
