@@ -133,7 +133,10 @@ std::filesystem::path kept_aside_name(const std::filesystem::path& file, std::ch
   std::filesystem::path kept = file;
   kept += ".bad-";
   kept += stamp;
-  if (attempt > 1) kept += "-" + std::to_string(attempt);
+  if (attempt > 1) {
+    kept += "-";
+    kept += std::to_string(attempt);
+  }
   return kept;
 }
 
