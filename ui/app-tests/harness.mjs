@@ -332,24 +332,24 @@ export class AppSession {
 }
 
 /**
- * Starts openbox on the display when it is installed, so that a click moves the focus between
- * top-level windows as on a desktop (Xvfb alone has no window manager). Resolves to its stop
- * function, or to null when openbox is missing.
+ * Starts openbox on the display, so that a click moves the focus between top-level windows as on
+ * a desktop (Xvfb alone has no window manager). Resolves to its stop function.
  * @param {Display} display
- * @returns {Promise<(() => Promise<void>) | null>}
+ * @returns {Promise<() => Promise<void>>}
  */
 export async function startWindowManager(display) {
   const env = { ...process.env, DISPLAY: display.display };
   const { execFileSync } = await import('node:child_process');
-  try {
-    execFileSync('sh', ['-c', 'command -v openbox'], { stdio: 'ignore' });
-  } catch {
-    return null;
-  }
   const proc = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env });
+  /** @type {Error | null} */
+  let failed = null;
+  proc.on('error', (error) => {
+    failed = new Error(`openbox could not start (scripts/install-deps.sh installs it): ${error.message}`);
+  });
   // Running once it has taken the root window's supporting-WM property.
   await waitFor(async () => {
-    const out = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' });
+    if (failed) throw failed;
+    const out = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8', timeout: 5000 });
     return /window id/.test(out);
   }, 10000);
   return () => stopProcess(proc);

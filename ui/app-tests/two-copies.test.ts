@@ -64,8 +64,6 @@ describe('two copies of the app on one store file', () => {
   async function clickInto({ app, window }: { app: AppSession; window: string }): Promise<void> {
     xdotool('mousemove', '--window', window, '380', '20');
     xdotool('click', '1');
-    // Without a window manager nothing moves the focus on a click: do what its click-to-focus does.
-    if (!stopWindowManager) xdotool('windowfocus', '--sync', window);
     await waitFor(() => app.execute('return document.hasFocus()'), 10000);
   }
 
