@@ -106,9 +106,8 @@ TEST(Win32Clipboard, ClipboardHeldThroughoutFailsEachOperationInOrderWhileTheThr
   {
     ClipboardHolder holder;
     ASSERT_TRUE(holder.held());
-    clipboard->write_text("never written", [&](Outcome outcome) {
-      events.push_back("write " + answer_of(outcome).value);
-    });
+    clipboard->write_text("never written",
+                          [&](Outcome outcome) { events.push_back("write " + answer_of(outcome).value); });
     clipboard->read_text([&](Outcome outcome) {
       const Answer answer = answer_of(outcome);
       events.push_back(std::string(answer.ok ? "read ok " : "read ") + answer.value);
