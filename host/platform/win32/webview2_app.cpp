@@ -160,6 +160,9 @@ struct App {
   ComRef<ICoreWebView2Environment> environment;
   ComRef<ICoreWebView2Controller> controller;
   ComRef<ICoreWebView2> web_view;
+  // A 500 made with the web view, for a request whose own answer cannot be made.
+  ComRef<ICoreWebView2WebResourceResponse> fallback_response;
+  bool recreated = false;  // the web view was made again after its browser process died
   std::unique_ptr<ReplyPoster> replies;
   std::unique_ptr<MainThreadPoster> tasks;  // work that must not run inside a web view's own event
   ReloadBudget reloads;                     // after a web view process died
@@ -182,22 +185,71 @@ struct App {
 
 std::string text_of(const CoTaskText& text) { return win32::narrow(text.get()); }
 
+// WebView2's calls for answer_resource_request.
+class ResourceSteps {
+ public:
+  ResourceSteps(ICoreWebView2WebResourceRequestedEventArgs* args, ICoreWebView2Environment* environment,
+                ICoreWebView2WebResourceResponse* fallback)
+      : args_(args), environment_(environment), fallback_(fallback) {}
+
+  std::optional<std::string> request_uri() {
+    ComRef<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args_->get_Request(request.put())) || !request) return std::nullopt;
+    CoTaskText uri;
+    if (FAILED(request->get_Uri(uri.put()))) return std::nullopt;
+    return text_of(uri);
+  }
+
+  // An empty body is no stream at all, which the response takes as no content.
+  std::optional<ComRef<IStream>> make_body(std::string_view bytes) {
+    if (bytes.empty()) return ComRef<IStream>();
+    ComRef<IStream> body(
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    if (!body) return std::nullopt;
+    return body;
+  }
+
+  std::optional<ComRef<ICoreWebView2WebResourceResponse>> make_response(ComRef<IStream>& body, int status,
+                                                                        std::string_view reason,
+                                                                        std::string_view headers) {
+    if (environment_ == nullptr) return std::nullopt;
+    ComRef<ICoreWebView2WebResourceResponse> response;
+    const std::wstring wide_reason = win32::widen(reason);
+    const std::wstring wide_headers = win32::widen(headers);
+    if (FAILED(environment_->CreateWebResourceResponse(body.get(), status, wide_reason.c_str(), wide_headers.c_str(),
+                                                       response.put())) ||
+        !response) {
+      return std::nullopt;
+    }
+    return response;
+  }
+
+  bool put_response(ComRef<ICoreWebView2WebResourceResponse>& response) {
+    return SUCCEEDED(args_->put_Response(response.get()));
+  }
+
+  bool put_fallback() { return fallback_ != nullptr && SUCCEEDED(args_->put_Response(fallback_)); }
+
+ private:
+  ICoreWebView2WebResourceRequestedEventArgs* args_;
+  ICoreWebView2Environment* environment_;
+  ICoreWebView2WebResourceResponse* fallback_;
+};
+
 HRESULT on_web_resource_requested(App& app, ICoreWebView2WebResourceRequestedEventArgs* args) {
-  ComRef<ICoreWebView2WebResourceRequest> request;
-  if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
-  CoTaskText uri;
-  request->get_Uri(uri.put());
-  const InterfaceResponse answer = answer_interface_request(app.description->assets, text_of(uri));
-  ComRef<IStream> body(
-      SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
-  if (!body) return E_OUTOFMEMORY;
-  ComRef<ICoreWebView2WebResourceResponse> response;
-  const std::wstring reason = win32::widen(answer.reason);
-  const std::wstring headers = win32::widen(response_headers(answer));
-  const HRESULT made = app.environment->CreateWebResourceResponse(body.get(), answer.status, reason.c_str(),
-                                                                  headers.c_str(), response.put());
-  if (FAILED(made)) return made;
-  return args->put_Response(response.get());
+  ResourceSteps steps(args, app.environment.get(), app.fallback_response.get());
+  switch (answer_resource_request(app.description->assets, steps)) {
+    case ResourceAnswer::answered:
+      break;
+    case ResourceAnswer::server_error:
+    case ResourceAnswer::fallback:
+      std::cerr << "glyphery: a request to the interface origin could not be answered with its asset\n";
+      break;
+    case ResourceAnswer::unanswered:
+      std::cerr << "glyphery: a request to the interface origin could not be answered at all\n";
+      break;
+  }
+  return S_OK;
 }
 
 HRESULT on_web_message(App& app, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -237,14 +289,25 @@ void give_up(App& app) {
   show_notice(app.window, app.frame, kInterfaceGaveUpNotice);
 }
 
+// Setting up a web view failed: the first one's failure ends the run; a re-created one's shows the
+// notice and leaves the window open.
+void setup_failed(App& app, const std::string& error) {
+  const WebViewSetup which = app.recreated ? WebViewSetup::recreated : WebViewSetup::first;
+  if (on_web_view_setup_failure(which) == SetupFailure::end_run) return app.fail(error);
+  std::cerr << "glyphery: " << error << "\n";
+  give_up(app);
+}
+
 void create_web_view(App& app);
 
 // The browser process is gone and the web view with it: a new environment, then a new controller.
 void recreate_web_view(App& app) {
   if (app.window == nullptr) return;
+  app.recreated = true;
   if (app.replies) app.replies->close();  // answers meant for the old page go nowhere
   app.replies.reset();
   if (app.controller) app.controller->Close();
+  app.fallback_response.reset();
   app.web_view.reset();
   app.controller.reset();
   app.environment.reset();
@@ -253,8 +316,7 @@ void recreate_web_view(App& app) {
       [&app](HRESULT code, ICoreWebView2Environment* created) {
         if (app.window == nullptr) return S_OK;
         if (FAILED(code) || created == nullptr) {
-          std::cerr << "glyphery: " << failure("make the web view again", FAILED(code) ? code : E_UNEXPECTED) << "\n";
-          give_up(app);
+          setup_failed(app, failure("make the web view again", FAILED(code) ? code : E_UNEXPECTED));
           return S_OK;
         }
         app.environment = ComRef<ICoreWebView2Environment>::share(created);
@@ -264,10 +326,7 @@ void recreate_web_view(App& app) {
   const std::wstring profile = win32::widen(app.options->profile_dir);
   const HRESULT started =
       app.loader->create_environment()(nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr, completed.get());
-  if (FAILED(started)) {
-    std::cerr << "glyphery: " << failure("make the web view again", started) << "\n";
-    give_up(app);
-  }
+  if (FAILED(started)) setup_failed(app, failure("make the web view again", started));
 }
 
 HRESULT on_process_failed(App& app, ICoreWebView2ProcessFailedEventArgs* args) {
@@ -371,21 +430,28 @@ std::optional<std::string> attach_events(App& app) {
 // The controller is ready: settings, events, the channel script, then the interface's root.
 HRESULT on_controller_created(App& app, HRESULT code, ICoreWebView2Controller* created) {
   if (FAILED(code) || created == nullptr) {
-    app.fail(failure("create the web view", FAILED(code) ? code : E_UNEXPECTED));
+    setup_failed(app, failure("create the web view", FAILED(code) ? code : E_UNEXPECTED));
     return S_OK;
   }
   app.controller = ComRef<ICoreWebView2Controller>::share(created);
   if (HRESULT got = app.controller->get_CoreWebView2(app.web_view.put()); FAILED(got)) {
-    app.fail(failure("reach the web view", got));
+    setup_failed(app, failure("reach the web view", got));
     return S_OK;
   }
   app.replies = std::make_unique<ReplyPoster>(app.web_view.get());
+  const std::wstring error_reason = win32::widen(server_error_response().reason);
+  if (HRESULT made = app.environment->CreateWebResourceResponse(nullptr, server_error_response().status,
+                                                                error_reason.c_str(), L"", app.fallback_response.put());
+      FAILED(made)) {
+    setup_failed(app, failure("make the interface origin's error response", made));
+    return S_OK;
+  }
   if (auto error = apply_settings(app.web_view.get())) {
-    app.fail(*error);
+    setup_failed(app, *error);
     return S_OK;
   }
   if (auto error = attach_events(app)) {
-    app.fail(*error);
+    setup_failed(app, *error);
     return S_OK;
   }
   app.fit_to_window();
@@ -397,18 +463,18 @@ HRESULT on_controller_created(App& app, HRESULT code, ICoreWebView2Controller* c
   auto script_added = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::make(
       IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, [&app](HRESULT added, LPCWSTR) {
         if (FAILED(added)) {
-          app.fail(failure("install the channel script", added));
+          setup_failed(app, failure("install the channel script", added));
           return S_OK;
         }
         const std::wstring root = win32::widen(kInterfaceRootUrl);
         if (HRESULT navigated = app.web_view->Navigate(root.c_str()); FAILED(navigated)) {
-          app.fail(failure("open the interface", navigated));
+          setup_failed(app, failure("open the interface", navigated));
         }
         return S_OK;
       });
   if (HRESULT added = app.web_view->AddScriptToExecuteOnDocumentCreated(script.c_str(), script_added.get());
       FAILED(added)) {
-    app.fail(failure("install the channel script", added));
+    setup_failed(app, failure("install the channel script", added));
   }
   return S_OK;
 }
@@ -421,7 +487,7 @@ void create_web_view(App& app) {
       });
   if (HRESULT code = app.environment->CreateCoreWebView2Controller(app.window, controller_created.get());
       FAILED(code)) {
-    app.fail(failure("create the web view", code));
+    setup_failed(app, failure("create the web view", code));
   }
 }
 
@@ -482,6 +548,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   app.tasks->close();
   if (app.replies) app.replies->close();
   if (app.controller) app.controller->Close();
+  app.fallback_response.reset();
   app.web_view.reset();
   app.controller.reset();
   app.environment.reset();

@@ -22,6 +22,8 @@ std::string response_headers(const InterfaceResponse& response) {
   return "Content-Type: " + response.content_type;
 }
 
+InterfaceResponse server_error_response() { return {500, "Internal Server Error", "", ""}; }
+
 bool is_interface_document(std::string_view uri) { return is_uri_of_origin(uri, kInterfaceOrigin); }
 
 bool navigation_allowed(std::string_view uri, Frame frame) {
@@ -38,6 +40,10 @@ ProcessRecovery recovery_for_process_failure(int kind) {
   if (kind == kBrowserProcessExited) return ProcessRecovery::recreate_web_view;
   if (kind == kRenderProcessExited) return ProcessRecovery::reload_interface;
   return ProcessRecovery::none;
+}
+
+SetupFailure on_web_view_setup_failure(WebViewSetup which) {
+  return which == WebViewSetup::first ? SetupFailure::end_run : SetupFailure::show_notice;
 }
 
 std::optional<std::string> web_message_call_id(std::string_view raw) {

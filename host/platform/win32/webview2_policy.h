@@ -43,6 +43,43 @@ InterfaceResponse answer_interface_request(std::span<const AssetEntry> table, st
 // The response's header block for CreateWebResourceResponse ("Name: value" lines).
 std::string response_headers(const InterfaceResponse& response);
 
+// What a request gets when its asset cannot be handed over: 500, no body.
+InterfaceResponse server_error_response();
+
+// How a WebResourceRequested event was answered: with the asset (or the 403 of a foreign URI),
+// with the 500 response once a step of that failed, with the response made ready when the web
+// view was set up once even the 500 could not be made, or not at all: nothing was left to answer
+// with.
+enum class ResourceAnswer { answered, server_error, fallback, unanswered };
+
+// Sets `answer` on the event: a body stream, a response of it, the response on the event. `Steps`
+// carries out WebView2's calls (see answer_resource_request); false when one of them failed.
+template <typename Steps>
+bool put_interface_response(Steps& steps, const InterfaceResponse& answer) {
+  auto body = steps.make_body(answer.body);
+  if (!body) return false;
+  auto response = steps.make_response(*body, answer.status, answer.reason, response_headers(answer));
+  if (!response) return false;
+  return steps.put_response(*response);
+}
+
+// Answers a request the filter handed over. An event left without a response sends its request on
+// to the network, where whatever listens on port 80 of 127.0.0.1 would be served as the interface
+// origin and given the channel, so every failure falls back to a local answer. `Steps` provides:
+//   std::optional<std::string> request_uri();  the request's URI, none when it cannot be read
+//   std::optional<Body> make_body(std::string_view bytes);  a stream of the bytes (none needed when empty)
+//   std::optional<Response> make_response(Body&, int status, std::string_view reason, std::string_view headers);
+//   bool put_response(Response&);
+//   bool put_fallback();  sets the response made when the web view was set up
+template <typename Steps>
+ResourceAnswer answer_resource_request(std::span<const AssetEntry> table, Steps& steps) {
+  const std::optional<std::string> uri = steps.request_uri();
+  if (uri && put_interface_response(steps, answer_interface_request(table, *uri))) return ResourceAnswer::answered;
+  if (put_interface_response(steps, server_error_response())) return ResourceAnswer::server_error;
+  if (steps.put_fallback()) return ResourceAnswer::fallback;
+  return ResourceAnswer::unanswered;
+}
+
 // A document of the interface origin: the only source WebMessageReceived passes on as such.
 bool is_interface_document(std::string_view uri);
 
@@ -66,6 +103,14 @@ enum class ProcessRecovery { none, reload_interface, recreate_web_view };
 inline constexpr int kBrowserProcessExited = 0;
 inline constexpr int kRenderProcessExited = 1;
 ProcessRecovery recovery_for_process_failure(int kind);
+
+// A step of setting up a web view failed (its environment, controller, settings, events, channel
+// script or first navigation). The web view of the start ends the run, which then exits with
+// status 101; one made again after its browser process died leaves the window open with the
+// notice in its place, as a recovery that gave up does.
+enum class WebViewSetup { first, recreated };
+enum class SetupFailure { end_run, show_notice };
+SetupFailure on_web_view_setup_failure(WebViewSetup which);
 
 // The channel's messages. The page posts one string per call, the JSON object of the host-command
 // channel plus its call id: {"id": "...", "token": ..., "name": ..., "args": {...}}. The id of a

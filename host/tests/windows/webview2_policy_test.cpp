@@ -4,7 +4,10 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/channel/channel.h"
@@ -75,6 +78,99 @@ TEST_F(InterfaceRequests, OtherUrisAreRefusedRatherThanLeftToTheNetwork) {
   }
 }
 
+// WebView2's calls for answering a request, each of which can be made to fail. Responses that
+// reach the event are recorded.
+struct FakeSteps {
+  struct Body {
+    std::string bytes;
+  };
+  struct Response {
+    int status = 0;
+    std::string reason, headers, body;
+  };
+  struct Setup {
+    std::optional<std::string> uri = std::nullopt;  // none: the request cannot be read
+    bool body_fails = false;                        // a stream of bytes cannot be made (an empty body needs none)
+    std::set<int> response_fails = {};              // CreateWebResourceResponse fails for these statuses
+    std::set<int> put_fails = {};                   // put_Response fails for these statuses
+    bool fallback_fails = false;
+  };
+  Setup setup;
+  std::vector<Response> put;
+  bool fallback_put = false;
+
+  std::optional<std::string> request_uri() { return setup.uri; }
+  std::optional<Body> make_body(std::string_view bytes) {
+    if (setup.body_fails && !bytes.empty()) return std::nullopt;
+    return Body{std::string(bytes)};
+  }
+  std::optional<Response> make_response(Body& body, int status, std::string_view reason, std::string_view headers) {
+    if (setup.response_fails.count(status) != 0) return std::nullopt;
+    return Response{status, std::string(reason), std::string(headers), body.bytes};
+  }
+  bool put_response(Response& response) {
+    if (setup.put_fails.count(response.status) != 0) return false;
+    put.push_back(response);
+    return true;
+  }
+  bool put_fallback() {
+    if (setup.fallback_fails) return false;
+    fallback_put = true;
+    return true;
+  }
+};
+
+// Every failure still gives the event a local response, never leaving the request to the network.
+TEST_F(InterfaceRequests, EveryFailedStepStillAnswersLocally) {
+  const std::string root = "http://glyphery.localhost/";
+  const std::string foreign = "http://127.0.0.1/";
+  struct Case {
+    const char* name;
+    FakeSteps::Setup setup;
+    ResourceAnswer expected;
+    int status;  // of the one response put on the event; 0 for none
+  } cases[] = {
+      {"all steps work", {.uri = root}, ResourceAnswer::answered, 200},
+      {"a foreign URI", {.uri = foreign}, ResourceAnswer::answered, 403},
+      {"the request cannot be read", {}, ResourceAnswer::server_error, 500},
+      {"no body stream", {.uri = root, .body_fails = true}, ResourceAnswer::server_error, 500},
+      {"the asset's response cannot be made",
+       {.uri = root, .response_fails = {200}},
+       ResourceAnswer::server_error,
+       500},
+      {"the asset's response cannot be put", {.uri = root, .put_fails = {200}}, ResourceAnswer::server_error, 500},
+      {"the 403 cannot be put", {.uri = foreign, .put_fails = {403}}, ResourceAnswer::server_error, 500},
+      {"no response can be made", {.uri = root, .response_fails = {200, 500}}, ResourceAnswer::fallback, 0},
+      {"no response can be put", {.uri = root, .put_fails = {200, 500}}, ResourceAnswer::fallback, 0},
+      {"unreadable request, no 500", {.response_fails = {500}}, ResourceAnswer::fallback, 0},
+      {"nothing left",
+       {.uri = root, .body_fails = true, .response_fails = {500}, .fallback_fails = true},
+       ResourceAnswer::unanswered,
+       0},
+  };
+  for (const auto& c : cases) {
+    FakeSteps steps{c.setup, {}, false};
+    EXPECT_EQ(answer_resource_request(table, steps), c.expected) << c.name;
+    if (c.status == 0) {
+      EXPECT_TRUE(steps.put.empty()) << c.name;
+      EXPECT_EQ(steps.fallback_put, c.expected == ResourceAnswer::fallback) << c.name;
+      continue;
+    }
+    ASSERT_EQ(steps.put.size(), 1u) << c.name;
+    EXPECT_FALSE(steps.fallback_put) << c.name;
+    const FakeSteps::Response& response = steps.put[0];
+    EXPECT_EQ(response.status, c.status) << c.name;
+    if (c.status == 200) {
+      EXPECT_EQ(response.body, html) << c.name;
+      EXPECT_EQ(response.headers, "Content-Type: text/html") << c.name;
+    } else {
+      EXPECT_EQ(response.reason, c.status == 500 ? "Internal Server Error" : "Forbidden") << c.name;
+      EXPECT_EQ(response.body, "") << c.name;
+      EXPECT_EQ(response.headers, "") << c.name;
+    }
+  }
+}
+
 TEST(WebView2Origin, OnlyInterfaceDocumentsCountAsTheInterface) {
   EXPECT_TRUE(is_interface_document("http://glyphery.localhost/"));
   EXPECT_TRUE(is_interface_document("http://glyphery.localhost/index.html?x=1"));
@@ -135,6 +231,13 @@ TEST(WebView2ProcessFailed, OnlyTheBrowserAndTheTopPagesRendererNeedTheWindow) {
       {42, ProcessRecovery::none},              // a kind newer than this program
   };
   for (const Case& c : cases) EXPECT_EQ(recovery_for_process_failure(c.kind), c.recovery) << c.kind;
+}
+
+// Only the start's web view is fatal; one made again after its browser process died shows the
+// notice instead, wherever its setup failed.
+TEST(WebView2ProcessFailed, AFailedRecreationShowsTheNoticeInsteadOfEndingTheRun) {
+  EXPECT_EQ(on_web_view_setup_failure(WebViewSetup::first), SetupFailure::end_run);
+  EXPECT_EQ(on_web_view_setup_failure(WebViewSetup::recreated), SetupFailure::show_notice);
 }
 
 TEST(WebView2Messages, TheCallIdIsTakenFromTheChannelMessage) {

@@ -103,22 +103,24 @@ std::optional<std::string> file_text(const std::string& path) {
 // Waits for the script to put its own text on the clipboard, reads it, then closes the window.
 // Wine mirrors an X selection onto its clipboard a moment after xclip takes it, holding the
 // clipboard while it imports, so until then a read fails or still gives our own text: keep reading
-// at each tick until the text arrives or the deadline passes.
+// at each tick until the text arrives or the deadline passes. A read may wait for the clipboard
+// and answer later; the next one starts once it has.
 void CALLBACK poll_expect_file(HWND window, UINT, UINT_PTR timer, DWORD) {
   static ULONGLONG deadline = 0;
+  static bool reading = false;
   const auto expected = file_text(expect_file);
-  if (!expected || expected->empty()) return;
+  if (!expected || expected->empty() || reading) return;
   if (deadline == 0) deadline = GetTickCount64() + 30'000;
-  std::string got;
-  bool matched = false;
-  clipboard->read_text([&](glyphery::Outcome outcome) {
-    got = outcome.ok ? outcome.value.get<std::string>() : outcome.value.dump();
-    matched = outcome.ok && got == *expected;
+  reading = true;
+  clipboard->read_text([window, timer, expected = *expected](glyphery::Outcome outcome) {
+    reading = false;
+    const std::string got = outcome.ok ? outcome.value.get<std::string>() : outcome.value.dump();
+    const bool matched = outcome.ok && got == expected;
+    if (!matched && GetTickCount64() < deadline) return;
+    KillTimer(window, timer);
+    check(matched, "clipboard read gives the text xclip set: " + got);
+    DestroyWindow(window);  // as a click on close would: the loop ends
   });
-  if (!matched && GetTickCount64() < deadline) return;
-  KillTimer(window, timer);
-  check(matched, "clipboard read gives the text xclip set: " + got);
-  DestroyWindow(window);  // as a click on close would: the loop ends
 }
 
 }  // namespace
@@ -173,7 +175,7 @@ int main() {
 
     // The clipboard write goes through the poster, as replies from worker threads do.
     poster->post([&, window, written_marker] {
-      clipboard->write_text(clipboard_text, [&](Outcome outcome) {
+      clipboard->write_text(clipboard_text, [written_marker](Outcome outcome) {
         check(outcome.ok, "clipboard write succeeds");
         std::ofstream(written_marker) << "written";
       });
