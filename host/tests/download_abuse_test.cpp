@@ -17,7 +17,11 @@
 #include <set>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "queued_poster.h"
 #include "temp_dir.h"
@@ -128,6 +132,17 @@ class DownloadAbuseTest : public ::testing::Test {
         return false;
       });
     });
+    // Headers, then one byte every 100 ms: fast enough for the stall check, for a minute.
+    s.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+        if (offset != 0) std::this_thread::sleep_for(100ms);
+        if (stopping_ || offset >= 600) {
+          sink.done();
+          return true;
+        }
+        return sink.write("d", 1);
+      });
+    });
     // Numbered bodies that take a moment, counting how many are served at the same time.
     s.Get(R"(/numbered/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       const int now = ++in_flight_;
@@ -198,6 +213,51 @@ class DownloadAbuseTest : public ::testing::Test {
   static std::atomic<int> in_flight_;
   static std::atomic<int> max_in_flight_;
 };
+
+// Takes TCP connections (the kernel completes them) and never answers the TLS handshake.
+class SilentListener {
+ public:
+  SilentListener() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 16) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("silent listener");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { ::close(socket_); }
+  std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// Runs the download with a cancel flag raised after `limit`, so that a download that no limit of
+// its own ends fails with "download_cancelled" instead of hanging the test.
+Outcome download_with_watchdog(const std::string& url, const DownloadSettings& settings,
+                               std::chrono::seconds limit = 30s) {
+  std::atomic<bool> cancelled{false};
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!done_changed.wait_for(lock, limit, [&] { return done; })) cancelled = true;
+  });
+  Outcome outcome = download_https_file(url, "slow.gif", settings, &cancelled);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  done_changed.notify_all();
+  watchdog.join();
+  return outcome;
+}
 
 TlsTestServer* DownloadAbuseTest::server_ = nullptr;
 httplib::Server* DownloadAbuseTest::plain_ = nullptr;
@@ -290,6 +350,54 @@ TEST_F(DownloadAbuseTest, AStalledBodyEndsAfterTheStallTime) {
             0u)
       << outcome.value;
   EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, ATrickleEndsAtTheOverallLimitWithTheClientsError) {
+  DownloadSettings quick = settings();
+  quick.total_timeout = 1s;
+  const Outcome outcome = download_with_watchdog(url("/drip"), quick);
+  EXPECT_FALSE(outcome.ok);
+  // libcurl's own words, e.g. "Operation timed out after 1001 milliseconds with 9 bytes received".
+  EXPECT_EQ(outcome.value.get<std::string>().rfind("Operation timed out after ", 0), 0u) << outcome.value;
+  EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, AHandshakeThatNeverEndsEndsAtTheConnectLimitWithTheClientsError) {
+  SilentListener silent;
+  DownloadSettings quick = settings();
+  quick.connect_timeout = 300ms;
+  const Outcome outcome = download_with_watchdog(silent.origin() + "/a.gif", quick);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.value, "SSL connection timeout");  // libcurl's words for a TLS handshake past the limit
+  EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, TricklingDownloadsOnEveryWorkerDoNotHoldTheNextOne) {
+  QueuedPoster poster;
+  CancellableRuntime downloads(4);
+  CancellableRuntime opener_waits(1);
+  CommandTable table;
+  HostCommandSettings host;
+  host.download = settings();
+  host.download.total_timeout = 1s;
+  register_host_commands(table, HostCommandThreads{downloads, opener_waits, poster}, host);
+  const Handler* handler = table.find("download_https_file");
+  ASSERT_NE(handler, nullptr);
+
+  std::vector<std::optional<Outcome>> outcomes(5);
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = i < 4 ? "/drip" : "/gif";
+    CommandTable::call(*handler, {{"url", url(path)}, {"filename", "f" + std::to_string(i) + ".gif"}},
+                       [&, i](Outcome outcome) { outcomes[i] = std::move(outcome); });
+  }
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(poster.run_one(20s)) << "reply " << i << " never came";
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(outcomes[i].has_value()) << i;
+    EXPECT_EQ(outcomes[i]->value.get<std::string>().rfind("Operation timed out after ", 0), 0u) << outcomes[i]->value;
+  }
+  ASSERT_TRUE(outcomes[4].has_value());
+  EXPECT_TRUE(outcomes[4]->ok) << outcomes[4]->value;
+  EXPECT_EQ(entries_of(downloads_), std::vector<std::string>{"f4.gif"});
 }
 
 TEST_F(DownloadAbuseTest, ADownloadsFolderThatIsAFileIsReportedAndLeftAlone) {
