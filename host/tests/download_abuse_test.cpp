@@ -4,6 +4,7 @@
 // temporary one) behind, and a refused huge body never costs much more memory than the limit.
 #include "core/commands/host_commands.h"
 #include "core/downloads/download.h"
+#include "core/downloads/download_fetch.h"
 #include "core/runtime/task_runtime.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -143,6 +145,12 @@ class DownloadAbuseTest : public ::testing::Test {
         return sink.write("d", 1);
       });
     });
+    // Takes the request and never answers it (until the suite ends).
+    s.Get("/hold", [](const httplib::Request&, httplib::Response& response) {
+      ++holding_;
+      for (int i = 0; i < 1200 && !stopping_; ++i) std::this_thread::sleep_for(50ms);
+      response.set_content("late", "image/gif");
+    });
     // Numbered bodies that take a moment, counting how many are served at the same time.
     s.Get(R"(/numbered/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       const int now = ++in_flight_;
@@ -153,6 +161,9 @@ class DownloadAbuseTest : public ::testing::Test {
       --in_flight_;
       response.set_content("body-" + std::string(request.matches[1]) + std::string(1000, '#'), "image/gif");
     });
+    // No TLS 1.3 session tickets: they reach the client after its request and would end its
+    // wait for an answer on their own.
+    SSL_CTX_set_num_tickets(s.ssl_context(), 0);
     server_->start();
 
     plain_ = new httplib::Server();
@@ -212,6 +223,7 @@ class DownloadAbuseTest : public ::testing::Test {
   static std::atomic<bool> stopping_;
   static std::atomic<int> in_flight_;
   static std::atomic<int> max_in_flight_;
+  static std::atomic<int> holding_;
 };
 
 // Takes TCP connections (the kernel completes them) and never answers the TLS handshake.
@@ -270,6 +282,7 @@ std::map<std::string, int> DownloadAbuseTest::hits_;
 std::atomic<bool> DownloadAbuseTest::stopping_{false};
 std::atomic<int> DownloadAbuseTest::in_flight_{0};
 std::atomic<int> DownloadAbuseTest::max_in_flight_{0};
+std::atomic<int> DownloadAbuseTest::holding_{0};
 
 TEST_F(DownloadAbuseTest, RedirectLoopsEndAfterTenRedirects) {
   // The first request and ten redirects: eleven requests, then the client gives up.
@@ -398,6 +411,33 @@ TEST_F(DownloadAbuseTest, TricklingDownloadsOnEveryWorkerDoNotHoldTheNextOne) {
   ASSERT_TRUE(outcomes[4].has_value());
   EXPECT_TRUE(outcomes[4]->ok) << outcomes[4]->value;
   EXPECT_EQ(entries_of(downloads_), std::vector<std::string>{"f4.gif"});
+}
+
+// At exit the window's thread raises the flag and wakes the transfers: one that waits for an
+// answer ends then, not when libcurl would next look at the flag by itself.
+TEST_F(DownloadAbuseTest, AWokenTransferSeesItsCancelFlagAtOnce) {
+  auto parsed = parse_download_url(url("/hold"), {"127.0.0.1"});
+  ASSERT_TRUE(std::holds_alternative<CurlUrlHandle>(parsed));
+  std::atomic<bool> cancelled{false};
+  FetchLimits limits{kLimit, server_->ca_file()};
+  limits.cancelled = &cancelled;
+  // Unwoken, the flag would be seen only after this; no stall check either, whose timer ends
+  // libcurl's wait every second.
+  limits.wait_slice = 40s;
+  limits.stall_timeout = 0s;
+  limits.connect_timeout = 60s;  // its timer outlives the connection
+  const int held_before = holding_.load();
+  auto fetched = std::async(std::launch::async, [&] { return fetch_https(std::get<CurlUrlHandle>(parsed), limits); });
+  for (int i = 0; i < 400 && holding_.load() == held_before; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_GT(holding_.load(), held_before) << "the request never reached the server";
+  // Past libcurl's start-up timers (200 ms for a second address family), so that only a wake, or
+  // the end of the slice, ends the wait. Shorter on a slow machine, the test could only pass.
+  std::this_thread::sleep_for(1s);
+
+  cancelled = true;
+  wake_transfers();
+  ASSERT_EQ(fetched.wait_for(20s), std::future_status::ready) << "the transfer still waits for the network";
+  EXPECT_EQ(fetched.get().error, "download_cancelled");
 }
 
 TEST_F(DownloadAbuseTest, ADownloadsFolderThatIsAFileIsReportedAndLeftAlone) {

@@ -89,7 +89,7 @@ std::string status_error(long status) { return "http_" + std::to_string(status);
 
 // curl_easy_perform's loop, with the cancel flag checked whenever the wait for the network ends,
 // and that wait cut short by wake_transfers(). CURLE_ABORTED_BY_CALLBACK when cancelled.
-CURLcode perform_cancellably(CURL* easy, const std::atomic<bool>* cancelled) {
+CURLcode perform_cancellably(CURL* easy, const std::atomic<bool>* cancelled, std::chrono::milliseconds wait_slice) {
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
   active_transfers().add(multi.get());
@@ -112,12 +112,17 @@ CURLcode perform_cancellably(CURL* easy, const std::atomic<bool>* cancelled) {
       break;
     }
     // libcurl shortens the wait to its own next deadline (time limits, retries).
-    if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+    if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait_slice.count()), nullptr) != CURLM_OK) {
       result = CURLE_OUT_OF_MEMORY;
       break;
     }
   }
   active_transfers().remove(multi.get());
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // A cancelled transfer may still be resolving the host name: let its lookup thread go instead
+  // of waiting for the resolver's own time-outs.
+  if (result == CURLE_ABORTED_BY_CALLBACK) curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+#endif
   curl_multi_remove_handle(multi.get(), easy);
   return result;
 }
@@ -150,8 +155,10 @@ FetchResult fetch_https(const CurlUrlHandle& url, const FetchLimits& limits) {
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count()));
+  if (limits.stall_timeout.count() > 0) {  // zero: no stall check, and no timer of its own
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count()));
+  }
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_timeout.count()));
   if (limits.ca_file) curl_easy_setopt(e, CURLOPT_CAINFO, limits.ca_file->c_str());
@@ -161,7 +168,7 @@ FetchResult fetch_https(const CurlUrlHandle& url, const FetchLimits& limits) {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   }
 
-  const CURLcode result = perform_cancellably(e, limits.cancelled);
+  const CURLcode result = perform_cancellably(e, limits.cancelled, limits.wait_slice);
   if (transfer.rejected_status != 0) return {status_error(transfer.rejected_status), {}};
   if (transfer.too_large) return {"response_too_large", {}};
   if (result == CURLE_ABORTED_BY_CALLBACK) return {"download_cancelled", {}};

@@ -15,7 +15,7 @@ struct FetchLimits {
   std::size_t max_body_bytes;          // a body of exactly this length is accepted
   std::optional<std::string> ca_file;  // CA bundle to trust instead of the system's
   // A transfer that moves no byte for this long is dropped, so a stalled server cannot hold a
-  // worker thread for ever.
+  // worker thread for ever. Zero turns the check off.
   std::chrono::seconds stall_timeout{60};
   // A server that trickles a byte now and then passes the stall check; these bound the
   // connection (name lookup, TCP and TLS handshakes) and the whole transfer, redirects included,
@@ -26,6 +26,8 @@ struct FetchLimits {
   // wake_transfers(), otherwise at libcurl's next progress check (about once a second at the
   // latest, whatever the network does).
   const std::atomic<bool>* cancelled = nullptr;
+  // The longest a wait for the network lasts before the flag is looked at again unwoken.
+  std::chrono::milliseconds wait_slice{1000};
 };
 
 struct FetchResult {
