@@ -4,6 +4,7 @@
 // temporary one) behind, and a refused huge body never costs much more memory than the limit.
 #include "core/commands/host_commands.h"
 #include "core/downloads/download.h"
+#include "core/downloads/download_fetch.h"
 #include "core/runtime/task_runtime.h"
 
 #include <atomic>
@@ -11,13 +12,18 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "queued_poster.h"
 #include "temp_dir.h"
@@ -128,6 +134,23 @@ class DownloadAbuseTest : public ::testing::Test {
         return false;
       });
     });
+    // Headers, then one byte every 100 ms: fast enough for the stall check, for a minute.
+    s.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+        if (offset != 0) std::this_thread::sleep_for(100ms);
+        if (stopping_ || offset >= 600) {
+          sink.done();
+          return true;
+        }
+        return sink.write("d", 1);
+      });
+    });
+    // Takes the request and never answers it (until the suite ends).
+    s.Get("/hold", [](const httplib::Request&, httplib::Response& response) {
+      ++holding_;
+      for (int i = 0; i < 1200 && !stopping_; ++i) std::this_thread::sleep_for(50ms);
+      response.set_content("late", "image/gif");
+    });
     // Numbered bodies that take a moment, counting how many are served at the same time.
     s.Get(R"(/numbered/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       const int now = ++in_flight_;
@@ -138,6 +161,9 @@ class DownloadAbuseTest : public ::testing::Test {
       --in_flight_;
       response.set_content("body-" + std::string(request.matches[1]) + std::string(1000, '#'), "image/gif");
     });
+    // No TLS 1.3 session tickets: they reach the client after its request and would end its
+    // wait for an answer on their own.
+    SSL_CTX_set_num_tickets(s.ssl_context(), 0);
     server_->start();
 
     plain_ = new httplib::Server();
@@ -197,7 +223,53 @@ class DownloadAbuseTest : public ::testing::Test {
   static std::atomic<bool> stopping_;
   static std::atomic<int> in_flight_;
   static std::atomic<int> max_in_flight_;
+  static std::atomic<int> holding_;
 };
+
+// Takes TCP connections (the kernel completes them) and never answers the TLS handshake.
+class SilentListener {
+ public:
+  SilentListener() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 16) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("silent listener");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { ::close(socket_); }
+  std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// Runs the download with a cancel flag raised after `limit`, so that a download that no limit of
+// its own ends fails with "download_cancelled" instead of hanging the test.
+Outcome download_with_watchdog(const std::string& url, const DownloadSettings& settings,
+                               std::chrono::seconds limit = 30s) {
+  std::atomic<bool> cancelled{false};
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!done_changed.wait_for(lock, limit, [&] { return done; })) cancelled = true;
+  });
+  Outcome outcome = download_https_file(url, "slow.gif", settings, &cancelled);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  done_changed.notify_all();
+  watchdog.join();
+  return outcome;
+}
 
 TlsTestServer* DownloadAbuseTest::server_ = nullptr;
 httplib::Server* DownloadAbuseTest::plain_ = nullptr;
@@ -210,6 +282,7 @@ std::map<std::string, int> DownloadAbuseTest::hits_;
 std::atomic<bool> DownloadAbuseTest::stopping_{false};
 std::atomic<int> DownloadAbuseTest::in_flight_{0};
 std::atomic<int> DownloadAbuseTest::max_in_flight_{0};
+std::atomic<int> DownloadAbuseTest::holding_{0};
 
 TEST_F(DownloadAbuseTest, RedirectLoopsEndAfterTenRedirects) {
   // The first request and ten redirects: eleven requests, then the client gives up.
@@ -290,6 +363,81 @@ TEST_F(DownloadAbuseTest, AStalledBodyEndsAfterTheStallTime) {
             0u)
       << outcome.value;
   EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, ATrickleEndsAtTheOverallLimitWithTheClientsError) {
+  DownloadSettings quick = settings();
+  quick.total_timeout = 1s;
+  const Outcome outcome = download_with_watchdog(url("/drip"), quick);
+  EXPECT_FALSE(outcome.ok);
+  // libcurl's own words, e.g. "Operation timed out after 1001 milliseconds with 9 bytes received".
+  EXPECT_EQ(outcome.value.get<std::string>().rfind("Operation timed out after ", 0), 0u) << outcome.value;
+  EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, AHandshakeThatNeverEndsEndsAtTheConnectLimitWithTheClientsError) {
+  SilentListener silent;
+  DownloadSettings quick = settings();
+  quick.connect_timeout = 300ms;
+  const Outcome outcome = download_with_watchdog(silent.origin() + "/a.gif", quick);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.value, "SSL connection timeout");  // libcurl's words for a TLS handshake past the limit
+  EXPECT_TRUE(entries_of(downloads_).empty());
+}
+
+TEST_F(DownloadAbuseTest, TricklingDownloadsOnEveryWorkerDoNotHoldTheNextOne) {
+  QueuedPoster poster;
+  CancellableRuntime downloads(4);
+  CancellableRuntime opener_waits(1);
+  CommandTable table;
+  HostCommandSettings host;
+  host.download = settings();
+  host.download.total_timeout = 1s;
+  register_host_commands(table, HostCommandThreads{downloads, opener_waits, poster}, host);
+  const Handler* handler = table.find("download_https_file");
+  ASSERT_NE(handler, nullptr);
+
+  std::vector<std::optional<Outcome>> outcomes(5);
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = i < 4 ? "/drip" : "/gif";
+    CommandTable::call(*handler, {{"url", url(path)}, {"filename", "f" + std::to_string(i) + ".gif"}},
+                       [&, i](Outcome outcome) { outcomes[i] = std::move(outcome); });
+  }
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(poster.run_one(20s)) << "reply " << i << " never came";
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(outcomes[i].has_value()) << i;
+    EXPECT_EQ(outcomes[i]->value.get<std::string>().rfind("Operation timed out after ", 0), 0u) << outcomes[i]->value;
+  }
+  ASSERT_TRUE(outcomes[4].has_value());
+  EXPECT_TRUE(outcomes[4]->ok) << outcomes[4]->value;
+  EXPECT_EQ(entries_of(downloads_), std::vector<std::string>{"f4.gif"});
+}
+
+// At exit the window's thread raises the flag and wakes the transfers: one that waits for an
+// answer ends then, not when libcurl would next look at the flag by itself.
+TEST_F(DownloadAbuseTest, AWokenTransferSeesItsCancelFlagAtOnce) {
+  auto parsed = parse_download_url(url("/hold"), {"127.0.0.1"});
+  ASSERT_TRUE(std::holds_alternative<CurlUrlHandle>(parsed));
+  std::atomic<bool> cancelled{false};
+  FetchLimits limits{kLimit, server_->ca_file()};
+  limits.cancelled = &cancelled;
+  // Unwoken, the flag would be seen only after this; no stall check either, whose timer ends
+  // libcurl's wait every second.
+  limits.wait_slice = 40s;
+  limits.stall_timeout = 0s;
+  limits.connect_timeout = 60s;  // its timer outlives the connection
+  const int held_before = holding_.load();
+  auto fetched = std::async(std::launch::async, [&] { return fetch_https(std::get<CurlUrlHandle>(parsed), limits); });
+  for (int i = 0; i < 400 && holding_.load() == held_before; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_GT(holding_.load(), held_before) << "the request never reached the server";
+  // Past libcurl's start-up timers (200 ms for a second address family), so that only a wake, or
+  // the end of the slice, ends the wait. Shorter on a slow machine, the test could only pass.
+  std::this_thread::sleep_for(1s);
+
+  cancelled = true;
+  wake_transfers();
+  ASSERT_EQ(fetched.wait_for(20s), std::future_status::ready) << "the transfer still waits for the network";
+  EXPECT_EQ(fetched.get().error, "download_cancelled");
 }
 
 TEST_F(DownloadAbuseTest, ADownloadsFolderThatIsAFileIsReportedAndLeftAlone) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
+
 namespace glyphery {
 namespace {
 
@@ -49,6 +51,62 @@ TEST(XdgDownloadsDir, PicksTheFolderInOrder) {
   EXPECT_EQ(resolve({{"HOME", "/home/u"}, {"XDG_DOWNLOAD_DIR", "relative"}}),
             std::filesystem::path("/home/u/Downloads"));
 }
+
+// xdg-user-dirs writes XDG_DOWNLOAD_DIR="$HOME/" once the folder was removed: files would then land
+// beside (and replace) the user's dot files.
+TEST(XdgDownloadsDir, IsNeverTheHomeFolderItself) {
+  struct Case {
+    const char* home;
+    std::optional<std::string> variable;   // XDG_DOWNLOAD_DIR in the environment
+    std::optional<std::string> user_dirs;  // the user-dirs.dirs line
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"$HOME/\"", "/home/u/Downloads"},
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"$HOME\"", "/home/u/Downloads"},
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"$HOME/.\"", "/home/u/Downloads"},
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"$HOME//./\"", "/home/u/Downloads"},
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"/home/u\"", "/home/u/Downloads"},
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"$HOME/dl/..\"", "/home/u/Downloads"},
+      {"/home/u/", std::nullopt, "XDG_DOWNLOAD_DIR=\"/home/u\"", "/home/u/Downloads"},
+      {"/home/u", "/home/u/", std::nullopt, "/home/u/Downloads"},
+      {"/home/u", "/home/./u", std::nullopt, "/home/u/Downloads"},
+      // Folders near HOME are kept.
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"$HOME/dl/\"", "/home/u/dl/"},
+      {"/home/u", std::nullopt, "XDG_DOWNLOAD_DIR=\"/home\"", "/home"},
+      {"/home/u", "/home/user", std::nullopt, "/home/user"},
+  };
+  for (const Case& c : cases) {
+    Env env{{"HOME", c.home}};
+    if (c.variable) env.emplace("XDG_DOWNLOAD_DIR", *c.variable);
+    Files files;
+    if (c.user_dirs)
+      files.emplace((std::filesystem::path(c.home) / ".config/user-dirs.dirs").generic_string(), *c.user_dirs);
+    EXPECT_EQ(resolve(env, files), c.expected)
+        << c.home << " " << c.variable.value_or("-") << " " << c.user_dirs.value_or("-");
+  }
+}
+
+#if !defined(_WIN32)
+TEST(XdgDownloadsDir, IsNeverTheHomeFolderThroughALink) {
+  testing::TempDir root;
+  const std::filesystem::path home = root.path() / "home";
+  std::filesystem::create_directories(home / "real-dl");
+  std::filesystem::create_directory_symlink(home, root.path() / "link-to-home");
+  std::filesystem::create_directory_symlink(home / "real-dl", home / "dl");
+  std::filesystem::create_directory_symlink(".", home / "self");
+  const std::string h = home.string();
+
+  // The configured value is a link to HOME, or HOME is reached through a link.
+  EXPECT_EQ(resolve({{"HOME", h}, {"XDG_DOWNLOAD_DIR", (root.path() / "link-to-home").string()}}), home / "Downloads");
+  EXPECT_EQ(resolve({{"HOME", (root.path() / "link-to-home/").string()}, {"XDG_DOWNLOAD_DIR", h}}),
+            root.path() / "link-to-home/" / "Downloads");
+  EXPECT_EQ(resolve({{"HOME", h}}, {{h + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/self/\""}}),
+            home / "Downloads");
+  // A link to a folder of its own is a download folder like any other.
+  EXPECT_EQ(resolve({{"HOME", h}, {"XDG_DOWNLOAD_DIR", (home / "dl").string()}}), home / "dl");
+}
+#endif
 
 TEST(ParseUserDirs, ReadsTheDownloadLine) {
   struct Case {

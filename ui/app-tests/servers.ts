@@ -51,10 +51,15 @@ export interface TlsHost extends Running {
   /** PEM bundle of the test CA, for SSL_CERT_FILE. */
   caFile: string;
   requests: string[];
+  /** Requests under `holdPrefix` that are open now: received, never answered, not yet closed by the client. */
+  held(): number;
 }
 
-/** A TLS server on the GIF image host's address answering `routes` by path (query ignored). */
-export async function startTlsImageHost(routes: Record<string, Buffer>): Promise<TlsHost> {
+/**
+ * A TLS server on the GIF image host's address answering `routes` by path (query ignored).
+ * Requests whose path starts with `holdPrefix` get no answer at all until the server stops.
+ */
+export async function startTlsImageHost(routes: Record<string, Buffer>, holdPrefix?: string): Promise<TlsHost> {
   const dir = mkdtempSync(join(tmpdir(), 'glyphery-tls-'));
   const run = (...args: string[]) => execFileSync('openssl', args, { cwd: dir, stdio: 'ignore' });
   run(
@@ -93,10 +98,16 @@ export async function startTlsImageHost(routes: Record<string, Buffer>): Promise
   );
 
   const requests: string[] = [];
+  const holding = new Set<unknown>();
   const server: Server = createServer(
     { key: readFileSync(join(dir, 'host.key')), cert: readFileSync(join(dir, 'host.pem')) },
     (req, res) => {
       requests.push(req.url ?? '');
+      if (holdPrefix && (req.url ?? '').startsWith(holdPrefix)) {
+        holding.add(res);
+        res.once('close', () => holding.delete(res));
+        return;
+      }
       const body = routes[(req.url ?? '').split('?')[0]!];
       if (!body) {
         res.writeHead(404).end('not found');
@@ -110,7 +121,12 @@ export async function startTlsImageHost(routes: Record<string, Buffer>): Promise
   return {
     caFile: join(dir, 'ca.pem'),
     requests,
-    stop: () => new Promise((resolve) => server.close(() => resolve())),
+    held: () => holding.size,
+    stop: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
   };
 }
 

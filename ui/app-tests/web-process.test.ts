@@ -128,3 +128,42 @@ describe('when the web process dies', () => {
     expect(readFileSync(`${profile.home}/app.log`, 'utf8')).toMatch(/web process .*reloading the interface/);
   }, 120000);
 });
+
+// The page asks twice to close the window and its web process dies in the same moment: the
+// requests after the first, and the death, reach the host in the loop's last moments, once the
+// window is destroyed; they must find no window rather than the freed one (GTK says so with a
+// CRITICAL when one is touched). The process ends normally.
+describe('when the window closes as the web process dies', () => {
+  let display: Display;
+
+  beforeAll(async () => {
+    display = await startXvfb();
+  });
+
+  afterAll(async () => {
+    await display?.stop();
+  });
+
+  it('ends the process normally', async () => {
+    const profile = makeProfile();
+    const app = await AppSession.start(display, profile, {}, { watchExit: true });
+    try {
+      await waitFor(async () => (await sections(app)) === 9, 20000);
+      const pid = await waitFor(async () => appPid(profile));
+      const victims = await waitFor(async () => {
+        const found = webProcessesUnder(pid);
+        return found.length ? found : undefined;
+      });
+      // Both close requests leave the page at once; the kill follows before the host has read them.
+      await app.execute(`window.close(); window.close(); return true;`);
+      for (const victim of victims) process.kill(victim, 'SIGKILL');
+      const exit = await waitFor(async () => appExit(profile), 30000, 20);
+      expect(exit.status).toBe(0);
+    } finally {
+      await app.close();
+      const pid = appPid(profile);
+      if (pid && !appExit(profile)) process.kill(pid, 'SIGKILL');
+    }
+    expect(readFileSync(`${profile.home}/app.log`, 'utf8')).not.toMatch(/AddressSanitizer|runtime error|CRITICAL/);
+  }, 120000);
+});

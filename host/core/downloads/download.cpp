@@ -37,9 +37,9 @@ Outcome download_https_file(std::string_view url, std::string_view filename, con
   auto parsed = parse_download_url(url, settings.allowed_hosts);
   if (auto* error = std::get_if<std::string>(&parsed)) return Outcome::failure(*error);
 
-  FetchResult fetched =
-      fetch_https(std::get<CurlUrlHandle>(parsed),
-                  FetchLimits{settings.max_body_bytes, settings.ca_file, settings.stall_timeout, cancelled});
+  FetchResult fetched = fetch_https(std::get<CurlUrlHandle>(parsed),
+                                    FetchLimits{settings.max_body_bytes, settings.ca_file, settings.stall_timeout,
+                                                settings.connect_timeout, settings.total_timeout, cancelled});
   if (fetched.error) return Outcome::failure(*fetched.error);
 
   if (cancelled && cancelled->load()) return Outcome::failure("download_cancelled");

@@ -25,6 +25,8 @@ struct DownloadSettings {
   std::optional<std::string> ca_file;  // CA bundle to trust instead of the system's
   std::size_t max_body_bytes = kMaxDownloadBytes;
   std::chrono::seconds stall_timeout{60};
+  std::chrono::milliseconds connect_timeout{15'000};  // see FetchLimits
+  std::chrono::milliseconds total_timeout{120'000};
 };
 
 // The hosts of the animated-emoji and GIF image endpoints this build was made with.

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "core/os/os_environment.h"
 #include "core/text/utf8.h"
@@ -11,6 +12,20 @@ namespace glyphery {
 namespace {
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t'; }
+
+// "/home/u/./" and "/home/u" name the same folder; so do two paths the file system finds to be one
+// (through a symlink, say).
+std::filesystem::path without_trailing_separator(const std::filesystem::path& path) {
+  std::filesystem::path normal = path.lexically_normal();
+  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  return normal;
+}
+
+bool is_same_folder(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (without_trailing_separator(a) == without_trailing_separator(b)) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
 
 }  // namespace
 
@@ -72,9 +87,13 @@ std::optional<std::string> parse_user_dirs_download_dir(std::string_view content
 std::optional<std::filesystem::path> xdg_downloads_dir(const EnvLookup& env, const FileReader& read_file) {
   const std::optional<std::string> home = env("HOME");
   if (!home || !is_valid_utf8(*home)) return std::nullopt;
+  const std::filesystem::path fallback = std::filesystem::path(*home) / "Downloads";
+  // xdg-user-dirs points the download folder at HOME once the folder was removed; saving there
+  // would let a download named ".bashrc" replace the user's own.
+  auto unless_home = [&](std::filesystem::path folder) { return is_same_folder(folder, *home) ? fallback : folder; };
 
   if (auto direct = env("XDG_DOWNLOAD_DIR"); direct && !direct->empty() && direct->front() == '/') {
-    return std::filesystem::path(*direct);
+    return unless_home(*direct);
   }
 
   std::filesystem::path config_home;
@@ -84,9 +103,9 @@ std::optional<std::filesystem::path> xdg_downloads_dir(const EnvLookup& env, con
     config_home = std::filesystem::path(*home) / ".config";
   }
   if (auto content = read_file(config_home / "user-dirs.dirs")) {
-    if (auto configured = parse_user_dirs_download_dir(*content, *home)) return std::filesystem::path(*configured);
+    if (auto configured = parse_user_dirs_download_dir(*content, *home)) return unless_home(*configured);
   }
-  return std::filesystem::path(*home) / "Downloads";
+  return fallback;
 }
 
 std::optional<std::string> windows_downloads_dir(const std::optional<std::u16string>& userprofile) {

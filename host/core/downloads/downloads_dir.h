@@ -20,7 +20,8 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path);
 // The XDG download directory. Nullopt (the folder is unavailable) when HOME is not set or is not
 // valid UTF-8. Otherwise, in this order: an absolute XDG_DOWNLOAD_DIR from the environment, the
 // XDG_DOWNLOAD_DIR line of "user-dirs.dirs" in the XDG config folder, or HOME joined with
-// "Downloads" (an empty HOME gives the relative folder "Downloads").
+// "Downloads" (an empty HOME gives the relative folder "Downloads"). A configured folder that is
+// HOME itself, however written or linked, is replaced by HOME joined with "Downloads" too.
 std::optional<std::filesystem::path> xdg_downloads_dir(const EnvLookup& env, const FileReader& read_file);
 
 // The value of the last usable XDG_DOWNLOAD_DIR line of a user-dirs.dirs text: "$HOME/..." is

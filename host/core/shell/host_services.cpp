@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/commands/host_commands.h"
+#include "core/downloads/download_fetch.h"
 #include "core/links/external_url.h"
 #include "core/store/data_paths.h"
 #include "core/store/store_commands.h"
@@ -48,6 +49,7 @@ void HostServices::open_in_browser_later(const std::string& url) {
 bool HostServices::finish_after_window() {
   poster_->close();
   downloads_.cancel();
+  wake_transfers();  // the flag is up: each transfer now sees it at once and ends without writing
   opener_waits_.cancel();
   stores_.flush_all();
   const bool downloads_ended = downloads_.shutdown();

@@ -181,6 +181,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), app);
 }
 
+// However the window goes (the page's window.close(), the window manager's close), the web view
+// outlives it and its signals may still come in the loop's last moments: they find no window.
+void on_window_destroyed(GtkWidget*, gpointer data) { static_cast<App*>(data)->window = nullptr; }
+
 // window.close() from the page and WebDriver's session end both arrive here.
 void on_web_view_close(WebKitWebView*, gpointer data) {
   auto* app = static_cast<App*>(data);
@@ -189,6 +193,7 @@ void on_web_view_close(WebKitWebView*, gpointer data) {
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* app = static_cast<App*>(data);
+  if (!app->window) return;  // closing: nothing to show the interface in
   const bool reload = app->reloads.allow(ReloadBudget::Clock::now());
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
@@ -200,7 +205,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   }
   std::cerr << "glyphery: the web process " << why << " " << app->reloads.recent_deaths()
             << " times within a minute; the interface is not reloaded again\n";
-  if (!app->window) return;
   GtkWidget* message = gtk_label_new(std::string(kInterfaceGaveUpNotice).c_str());
   gtk_label_set_wrap(GTK_LABEL(message), TRUE);
   gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
@@ -249,6 +253,7 @@ void on_activate(GtkApplication* application, gpointer data) {
   }
   g_object_ref_sink(app->web_view);
   app->window = gtk_application_window_new(application);
+  g_signal_connect(app->window, "destroy", G_CALLBACK(on_window_destroyed), app);
   gtk_window_set_title(GTK_WINDOW(app->window), window.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(app->window), window.width, window.height);
   gtk_window_set_resizable(GTK_WINDOW(app->window), window.resizable);
@@ -289,6 +294,13 @@ std::optional<std::string> run_application(const AppDescription& description, co
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
   // The window is gone: answers still on their way are dropped, here on the main thread.
   app.replies->close();
+  // Nothing may call back into `app` once it is gone, should WebKit keep the view or the context.
+  g_signal_handlers_disconnect_by_data(context, &app);
+  if (app.web_view) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(app.web_view), &app);
+    g_signal_handlers_disconnect_by_data(app.web_view, &app);
+  }
+  if (app.window) g_signal_handlers_disconnect_by_data(app.window, &app);
   g_object_unref(application);
   if (app.web_view) g_object_unref(app.web_view);
   if (!app.run_error.empty()) return app.run_error;
