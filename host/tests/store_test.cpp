@@ -122,7 +122,8 @@ TEST_F(StoreTest, AReadThatFailsForAMomentIsTriedAgain) {
   EXPECT_EQ(store->get("favorites"), StoreValue::array({"1F600"}));
   store->set("recentEmojis", StoreValue::array({"2764"}));
   ASSERT_EQ(store->save(), std::nullopt);
-  EXPECT_EQ(read_bytes(file), "{\n  \"favorites\": [\n    \"1F600\"\n  ],\n  \"recentEmojis\": [\n    \"2764\"\n  ]\n}");
+  EXPECT_EQ(read_bytes(file),
+            "{\n  \"favorites\": [\n    \"1F600\"\n  ],\n  \"recentEmojis\": [\n    \"2764\"\n  ]\n}");
 }
 
 // What a store whose file could not be read must do for the rest of the run: refuse every write
@@ -152,8 +153,7 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsLeftAloneForTheRun) {
     Store store(held_file, faulty);
     EXPECT_GE(faulty->reads, 2) << "the read was tried again";
     expect_left_alone(
-        store, held, [&] { return read_bytes(held_file); },
-        [&] { faulty->fault = FaultyFileSystem::Fault::none; });
+        store, held, [&] { return read_bytes(held_file); }, [&] { faulty->fault = FaultyFileSystem::Fault::none; });
   }
   {
     SCOPED_TRACE("a folder in its place");
