@@ -51,6 +51,11 @@ class CountingFileSystem : public StoreFileSystem {
     ++files;
     return real_->rename(from, to);
   }
+  FileError rename_no_replace(const fs::path& from, const fs::path& to, bool& to_exists) override {
+    return real_->rename_no_replace(from, to, to_exists);
+  }
+  FileLock lock(const fs::path& file, std::chrono::milliseconds wait) override { return real_->lock(file, wait); }
+  void unlock(int handle) override { real_->unlock(handle); }
   void remove(const fs::path& file) override { real_->remove(file); }
   void sync_folder(const fs::path& folder) override { real_->sync_folder(folder); }
   bool exists(const fs::path& file) override { return real_->exists(file); }

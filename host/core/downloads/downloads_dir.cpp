@@ -90,7 +90,9 @@ std::optional<std::filesystem::path> xdg_downloads_dir(const EnvLookup& env, con
   const std::filesystem::path fallback = std::filesystem::path(*home) / "Downloads";
   // xdg-user-dirs points the download folder at HOME once the folder was removed; saving there
   // would let a download named ".bashrc" replace the user's own.
-  auto unless_home = [&](std::filesystem::path folder) { return is_same_folder(folder, *home) ? fallback : folder; };
+  auto unless_home = [&](const std::filesystem::path& folder) {
+    return is_same_folder(folder, *home) ? fallback : folder;
+  };
 
   if (auto direct = env("XDG_DOWNLOAD_DIR"); direct && !direct->empty() && direct->front() == '/') {
     return unless_home(*direct);
