@@ -12,22 +12,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "windows/message_pump.h"
 
 namespace glyphery {
 namespace {
 
-// Dispatches this thread's messages until `done` holds or `limit` has passed.
-template <typename Done>
-bool pump_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(5);
-  }
-  return true;
-}
+using testing::pump_until;
 
 TEST(Win32MainThreadPoster, WorkPostedFromWorkersRunsOnTheWindowThreadInOrder) {
   auto poster = platform::make_main_thread_poster();
