@@ -67,7 +67,6 @@ describe('closing the window', () => {
       const profile: AppProfile = makeProfile();
       const env: Record<string, string> = host.caFile ? { SSL_CERT_FILE: host.caFile } : {};
       const app = await AppSession.start(display, profile, env, { watchExit: true });
-      let closedAt = 0;
       try {
         await app.categoriesShown();
         const { hostname, port } = gifImageHostAddress();
@@ -92,12 +91,13 @@ describe('closing the window', () => {
           }
         })();
         await new Promise((r) => setTimeout(r, 300));`);
-        closedAt = Date.now();
-        await app.closeWindow();
       } catch (error) {
         await app.close();
         throw error;
       }
+
+      const closedAt = Date.now();
+      await app.closeWindow();
 
       const exit = await waitFor(async () => appExit(profile), 30000, 20);
       await app.close();
