@@ -77,6 +77,8 @@ describe('grid focus', () => {
     expect(prepared).toEqual(['b']);
     expect(focusedCell()).toEqual({ grid: 0, index: 3 });
 
+    // The grid tells its records as it first draws them.
+    focus.showRecords('b', [grinning, joy]);
     const b = drawGrid(focus, 'b', [0, 1]);
     expect(focusedCell()).toEqual({ grid: 1, index: 0 });
     expect(tabStops(b)).toEqual(['0']);

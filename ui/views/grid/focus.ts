@@ -28,8 +28,8 @@ export interface GridFocus {
   drawn(key: string): void;
   /**
    * The records a grid draws, told before it plans its rows. A list of other content than the grid
-   * of that key last showed (also one drawn anew after the grid was gone) starts at its first cell;
-   * the same content built again keeps the tab stop.
+   * of that key showed before (also one drawn anew after the grid was gone) starts at its first
+   * cell; the same content built again keeps the tab stop.
    */
   showRecords(key: string, records: readonly EmojiRecord[]): void;
   /** The grid's tab stop (the cell that last had the focus); a grid drawing only some rows keeps it drawn. */
@@ -152,7 +152,8 @@ export function createGridFocus(): GridFocus {
     showRecords(key, records) {
       const previous = shown.get(key);
       shown.set(key, records);
-      if (previous !== undefined && sameRecords(previous, records)) return;
+      // A grid's first list keeps a tab stop that a key moved to before the grid was drawn.
+      if (previous === undefined || sameRecords(previous, records)) return;
       tabStops.delete(key);
       if (pending?.key === key) pending = null;
     },
