@@ -235,7 +235,7 @@ describe('the result list through a copy and a new query', () => {
     },
   );
 
-  it('Enter on a result below the first screen, Tab to the heart and Shift+Tab come back to that result', async () => {
+  it('Enter on a result below the first screen, Tab to the heart, and Shift+Tab out of the detail pane lands on that result', async () => {
     const page = await chromium.open({ width: 1120, height: 760 });
     await searchEverything(page);
     await page.focus('.search-box input');
@@ -256,7 +256,9 @@ describe('the result list through a copy and a new query', () => {
     for (let i = 0; i < 10 && !(await onHeart()); i++) await page.keyboard.press('Tab');
     expect(await onHeart()).toBe(true);
     const scrolled = await listScrollTop(page);
-    await page.keyboard.press('Shift+Tab');
+    // Back out of the detail pane: the heart and the buttons before it, then the grid's tab stop.
+    const inDetail = () => page.evaluate(() => document.activeElement!.closest('.detail-pane') !== null);
+    for (let i = 0; i < 10 && (await inDetail()); i++) await page.keyboard.press('Shift+Tab');
     expect(await focused(page)).toMatchObject({ index: result.index, text: result.text, inView: true });
     expect(await listScrollTop(page)).toBe(scrolled);
     await page.context().close();
@@ -279,7 +281,8 @@ describe('the result list through a copy and a new query', () => {
     await page.keyboard.press('Control+f');
     await page.keyboard.press('Escape');
     await expect.poll(() => page.locator('.emoji-category-section').count()).toBe(9);
-    await page.keyboard.type('face');
+    // One key: the new list comes with the grid drawn anew, not as a change of the list it shows.
+    await page.keyboard.type('b');
     await expect.poll(() => page.locator('.section-head strong').textContent()).toBe('🔍 搜索结果');
     const count = Number.parseInt((await page.locator('.section-head span').textContent()) ?? '', 10);
     expect(count).toBeGreaterThan(200);
