@@ -2,6 +2,7 @@
 // anywhere copies the emoji under the pointer, and the keyboard reaches cells that were not drawn.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { catalogue } from '../catalogue';
 import { settle, useChromiumApp } from './harness';
 
 const chromium = useChromiumApp();
@@ -161,5 +162,137 @@ describe('the windowed result list', () => {
     await page.keyboard.press('Enter');
     const copied = (await focused(page)).text;
     await expect.poll(() => clipboard(page)).toEqual([copied]);
+  });
+});
+
+const FAVOURITES = catalogue
+  .searchCatalogue(':')
+  .slice(0, 1200)
+  .map((record) => record.hexcode);
+
+/** A long favourites list in local storage, where the storage layer looks when the host has no store. */
+async function withFavourites(page: Page): Promise<void> {
+  await page.addInitScript((list) => localStorage.setItem('favorites', JSON.stringify(list)), FAVOURITES);
+}
+
+const listScrollTop = (page: Page) =>
+  page.evaluate(() => document.querySelector<HTMLElement>('.emoji-list-simple')!.scrollTop);
+
+async function scrollListTo(page: Page, top: number): Promise<void> {
+  await page.evaluate((y) => {
+    document.querySelector<HTMLElement>('.emoji-list-simple')!.scrollTo({ top: y, behavior: 'instant' });
+  }, top);
+  await settle(page);
+}
+
+/** The first cell wholly inside the list, below its first screen. */
+async function visibleCellBelowTop(page: Page): Promise<{ index: number; text: string }> {
+  return page.evaluate(() => {
+    const list = document.querySelector('.emoji-list-simple')!.getBoundingClientRect();
+    const cell = [...document.querySelectorAll<HTMLElement>('.emoji-list-simple .emoji-cell')].find((element) => {
+      const rect = element.getBoundingClientRect();
+      return rect.top >= list.top + 40 && rect.bottom <= list.bottom;
+    })!;
+    return { index: Number(cell.dataset.index), text: cell.textContent ?? '' };
+  });
+}
+
+describe('the result list through a copy and a new query', () => {
+  const VIEWS = [
+    { name: 'search results', show: (page: Page) => searchEverything(page) },
+    {
+      name: 'favourites',
+      show: async (page: Page) => {
+        await page.click('.favorite-tab');
+        await expect.poll(() => page.locator('.section-head span').textContent()).toBe(`${FAVOURITES.length} 个`);
+      },
+    },
+  ];
+
+  it.each(VIEWS)(
+    'a copy from $name keeps the clicked cell focused and a wheel scroll where it went',
+    async ({ show }) => {
+      const page = await chromium.open({ width: 1120, height: 760 }, withFavourites);
+      await show(page);
+      await scrollListTo(page, 1500);
+      const target = await visibleCellBelowTop(page);
+      const cell = page.locator(`.emoji-list-simple .emoji-cell[data-index="${target.index}"]`);
+      await cell.click();
+      await expect.poll(() => clipboard(page)).toEqual([target.text]);
+
+      // Far enough down that the clicked row leaves the drawn rows.
+      const before = await listScrollTop(page);
+      await page.mouse.wheel(0, 2400);
+      await expect.poll(() => listScrollTop(page), SLOW).toBeGreaterThan(before + 2000);
+      await settle(page);
+      const scrolled = await listScrollTop(page);
+      // The toast going away is the next change of the view state.
+      await expect.poll(() => page.locator('.toast').count(), SLOW).toBe(0);
+      await settle(page, 10);
+      expect(await listScrollTop(page)).toBe(scrolled);
+      expect(await focused(page)).toMatchObject({ index: target.index, text: target.text, inView: false });
+      await page.context().close();
+    },
+  );
+
+  it('Enter on a result below the first screen, Tab to the heart, and Shift+Tab out of the detail pane lands on that result', async () => {
+    const page = await chromium.open({ width: 1120, height: 760 });
+    await searchEverything(page);
+    await page.focus('.search-box input');
+    await page.keyboard.press('ArrowDown');
+    for (let screen = 0; screen < 3; screen++) await page.keyboard.press('PageDown');
+    await expect.poll(async () => (await focused(page)).index, SLOW).toBeGreaterThan(100);
+    await expect.poll(async () => (await focused(page)).inView, SLOW).toBe(true);
+    const result = await focused(page);
+    await page.keyboard.press('Enter');
+    await expect.poll(() => clipboard(page)).toEqual([result.text]);
+
+    const onHeart = () =>
+      page.evaluate(
+        () =>
+          document.activeElement!.closest('.detail-icon-actions') !== null &&
+          document.activeElement!.getAttribute('title') === '收藏',
+      );
+    for (let i = 0; i < 10 && !(await onHeart()); i++) await page.keyboard.press('Tab');
+    expect(await onHeart()).toBe(true);
+    const scrolled = await listScrollTop(page);
+    // Back out of the detail pane: the heart and the buttons before it, then the grid's tab stop.
+    const inDetail = () => page.evaluate(() => document.activeElement!.closest('.detail-pane') !== null);
+    for (let i = 0; i < 10 && (await inDetail()); i++) await page.keyboard.press('Shift+Tab');
+    expect(await focused(page)).toMatchObject({ index: result.index, text: result.text, inView: true });
+    expect(await listScrollTop(page)).toBe(scrolled);
+    await page.context().close();
+  });
+
+  it('a new query after a clear starts its tab stop at its first result', async () => {
+    const page = await chromium.open({ width: 1120, height: 760 });
+    await searchEverything(page);
+    await page.focus('.search-box input');
+    await page.keyboard.press('ArrowDown');
+    const columns = await page.evaluate(
+      () =>
+        getComputedStyle(document.querySelector('.emoji-list-simple .emoji-grid')!).gridTemplateColumns.split(' ')
+          .length,
+    );
+    for (let row = 0; row < Math.floor(200 / columns); row++) await page.keyboard.press('ArrowDown');
+    for (let step = 0; step < 200 % columns; step++) await page.keyboard.press('ArrowRight');
+    await expect.poll(async () => (await focused(page)).index, SLOW).toBe(200);
+
+    await page.keyboard.press('Control+f');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.emoji-category-section').count()).toBe(9);
+    // One key: the new list comes with the grid drawn anew, not as a change of the list it shows.
+    await page.keyboard.type('b');
+    await expect.poll(() => page.locator('.section-head strong').textContent()).toBe('🔍 搜索结果');
+    const count = Number.parseInt((await page.locator('.section-head span').textContent()) ?? '', 10);
+    expect(count).toBeGreaterThan(200);
+    await settle(page);
+    expect(await listScrollTop(page)).toBe(0);
+
+    const inGrid = () => page.evaluate(() => document.activeElement!.closest('.emoji-list-simple') !== null);
+    for (let i = 0; i < 40 && !(await inGrid()); i++) await page.keyboard.press('Tab');
+    expect(await focused(page)).toMatchObject({ index: 0, inView: true });
+    expect(await listScrollTop(page)).toBe(0);
+    await page.context().close();
   });
 });

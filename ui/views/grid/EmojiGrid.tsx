@@ -151,7 +151,6 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
 
   override componentDidUpdate(previous: EmojiGridProps): void {
     const recordsChanged = previous.records !== this.props.records;
-    if (recordsChanged) this.props.focus.resetGrid(this.props.gridKey);
     this.props.focus.drawn(this.props.gridKey);
     if (this.props.windowed) this.update(recordsChanged || !this.rowMeasured);
   }
@@ -191,7 +190,9 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
     return { cells, style: { paddingTop: `${top}px`, paddingBottom: `${plan.paddingBottom}px` } };
   }
 
-  override render({ records, label, windowed, gridKey }: EmojiGridProps) {
+  override render({ records, label, windowed, gridKey, focus }: EmojiGridProps) {
+    // Before the rows are planned around the tab stop: a list of new content starts at its first cell.
+    focus.showRecords(gridKey, records);
     const { cells, style } = windowed
       ? this.renderWindowed(records, gridKey)
       : { cells: records.map(emojiCell), style: undefined };

@@ -1,5 +1,7 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { EmojiRecord } from '../../catalogue/types';
+import { grinning, herb, joy, wave } from '../../testing/catalogue-fixture';
 import { createGridFocus, type GridFocus, type GridRun } from './focus';
 
 let list: HTMLElement;
@@ -75,6 +77,8 @@ describe('grid focus', () => {
     expect(prepared).toEqual(['b']);
     expect(focusedCell()).toEqual({ grid: 0, index: 3 });
 
+    // The grid tells its records as it first draws them.
+    focus.showRecords('b', [grinning, joy]);
     const b = drawGrid(focus, 'b', [0, 1]);
     expect(focusedCell()).toEqual({ grid: 1, index: 0 });
     expect(tabStops(b)).toEqual(['0']);
@@ -122,16 +126,71 @@ describe('grid focus', () => {
     expect(focusedCell()).toEqual({ grid: 0, index: 14 });
   });
 
-  it('starts a grid whose records changed at its first cell, and enters the list at its first cell', () => {
+  it('keeps the tab stop for the same list built again, and starts a list of new content at its first cell', () => {
     const { focus } = setup({ keys: ['a'], counts: [4] });
-    const a = drawGrid(focus, 'a', [0, 1, 2, 3]);
-    focus.focusCell('a', 3);
-    focus.resetGrid('a');
-    focus.drawn('a');
-    expect(tabStops(a)).toEqual(['0']);
+    const list = [grinning, joy, wave, herb];
+    const other = [herb, wave, joy, grinning];
+    const cases: { name: string; next: readonly EmojiRecord[]; gone: boolean; stop: string }[] = [
+      { name: 'same list', next: list, gone: false, stop: '3' },
+      { name: 'equal content, new array', next: [...list], gone: false, stop: '3' },
+      { name: 'new content', next: other, gone: false, stop: '0' },
+      { name: 'equal content after the grid was gone', next: [...list], gone: true, stop: '3' },
+      { name: 'new content after the grid was gone', next: other, gone: true, stop: '0' },
+    ];
+    for (const { name, next, gone, stop } of cases) {
+      focus.showRecords('a', list);
+      const grid = drawGrid(focus, 'a', [0, 1, 2, 3]);
+      focus.focusCell('a', 3);
+      if (gone) {
+        focus.bindGrid('a', null);
+        grid.remove();
+      }
+      focus.showRecords('a', next);
+      const shown = gone ? drawGrid(focus, 'a', [0, 1, 2, 3]) : grid;
+      focus.drawn('a');
+      expect([name, tabStops(shown)]).toEqual([name, [stop]]);
+      shown.remove();
+    }
+    // Entering the list from outside goes to its first cell, wherever the tab stop is.
+    drawGrid(focus, 'a', [0, 1, 2, 3]);
     focus.focusCell('a', 2);
     expect(focus.focusFirstCell()).toBe(true);
-    expect(focusedCell()).toEqual({ grid: 0, index: 0 });
+    expect(focusedCell()).toEqual({ index: 0, grid: 0 });
+  });
+
+  it('gives the focus back to the tab stop without scrolling, also to a cell drawn later', () => {
+    const { focus } = setup({ keys: ['a', 'b'], counts: [4, 30] });
+    const scrolled: string[] = [];
+    const scrollIntoView = vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      scrolled.push(`cell ${this.dataset.index}`);
+    });
+    list.scrollTo = (() => scrolled.push('list')) as typeof list.scrollTo;
+    try {
+      const a = drawGrid(focus, 'a', [0, 1, 2, 3]);
+      drawGrid(focus, 'b', [0, 1, 2]);
+      focus.focusCell('a', 2);
+      expect(scrolled).toEqual(['cell 2']);
+      scrolled.length = 0;
+      (document.activeElement as HTMLElement).blur();
+      expect(focus.focusTabStop()).toBe(true);
+      expect(focusedCell()).toEqual({ grid: 0, index: 2 });
+      expect(scrolled).toEqual([]);
+
+      // A tab stop whose cell is not drawn yet: no scrolling to draw it, focused once drawn.
+      a.querySelector('[data-index="2"]')!.remove();
+      (document.activeElement as HTMLElement | null)?.blur();
+      expect(focus.focusTabStop()).toBe(true);
+      const cell = document.createElement('div');
+      cell.dataset.index = '2';
+      a.append(cell);
+      focus.drawn('a');
+      expect(focusedCell()).toEqual({ grid: 0, index: 2 });
+      expect(scrolled).toEqual([]);
+    } finally {
+      scrollIntoView.mockRestore();
+    }
   });
 
   it('enters nothing from an empty list or without a list', () => {

@@ -5,9 +5,11 @@
 // category still drawn as a placeholder is drawn first, and a grid that draws only some of its rows
 // is scrolled to the row and asked again once it has drawn (a grid reports each drawing through
 // `drawn`). Cells are found by their `data-index`, never by position among the grid's children.
+import type { EmojiRecord } from '../../catalogue/types';
 import { gridMetrics } from './metrics';
 import { isGridMoveKey, moveInGrids } from './navigation';
 import { readGridColumns } from './columns';
+import { sameRecords } from './same-records';
 
 /** The grids a list shows, in display order, with their record counts. */
 export interface GridRun {
@@ -24,21 +26,28 @@ export interface GridFocus {
   bindGrid(key: string, element: HTMLElement | null): void;
   /** After a grid drew cells: sets its tab stop and focuses a cell that was asked for before it existed. */
   drawn(key: string): void;
-  /** A grid whose records changed starts again at its first cell. */
-  resetGrid(key: string): void;
+  /**
+   * The records a grid draws, told before it plans its rows. A list of other content than the grid
+   * of that key showed before (also one drawn anew after the grid was gone) starts at its first
+   * cell; the same content built again keeps the tab stop.
+   */
+  showRecords(key: string, records: readonly EmojiRecord[]): void;
   /** The grid's tab stop (the cell that last had the focus); a grid drawing only some rows keeps it drawn. */
   tabStop(key: string): number;
   /** The list currently shown, or none. */
   setRun(run: GridRun | null): void;
   /** A cell got the focus by other means (a click): it becomes its grid's tab stop. */
   focused(key: string, index: number): void;
-  /** Moves the grid's tab stop to the cell and focuses it, drawing it first if need be. */
-  focusCell(key: string, index: number): void;
+  /**
+   * Moves the grid's tab stop to the cell and focuses it, drawing it first if need be, and scrolls
+   * it into view unless `scroll` is false.
+   */
+  focusCell(key: string, index: number, scroll?: boolean): void;
   /** Handles a movement key on a cell; yields whether the key was used. */
   handleKey(event: KeyboardEvent, key: string): boolean;
   /** Focuses the first cell of the list shown (the entry grid's first cell); yields whether there was one. */
   focusFirstCell(): boolean;
-  /** Focuses the tab stop of the list shown; yields whether there was one. */
+  /** Focuses the tab stop of the list shown without scrolling the list; yields whether there was one. */
   focusTabStop(): boolean;
 }
 
@@ -64,8 +73,9 @@ function scrollContainerOf(grid: HTMLElement): HTMLElement | null {
 export function createGridFocus(): GridFocus {
   const grids = new Map<string, HTMLElement>();
   const tabStops = new Map<string, number>();
+  const shown = new Map<string, readonly EmojiRecord[]>();
   let run: GridRun | null = null;
-  let pending: { key: string; index: number } | null = null;
+  let pending: { key: string; index: number; scroll: boolean } | null = null;
 
   const tabStopOf = (key: string) => tabStops.get(key) ?? 0;
 
@@ -104,27 +114,27 @@ export function createGridFocus(): GridFocus {
     list.scrollTo({ top: Math.max(rowTop - TITLE_CLEARANCE, 0) });
   }
 
-  function focusCell(key: string, index: number): void {
+  function focusCell(key: string, index: number, scroll = true): void {
     moveTabStop(key, index);
     const grid = grids.get(key);
     const cell = cellOf(grid, index);
     if (!cell) {
-      pending = { key, index };
+      pending = { key, index, scroll };
       const position = run?.keys.indexOf(key) ?? -1;
-      if (grid && position >= 0) scrollRowIntoView(grid, index, run!.counts[position]!);
+      if (scroll && grid && position >= 0) scrollRowIntoView(grid, index, run!.counts[position]!);
       return;
     }
     pending = null;
     cell.focus({ preventScroll: true });
-    cell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    if (scroll) cell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
 
-  function enter(key: string, index: number): boolean {
+  function enter(key: string, index: number, scroll: boolean): boolean {
     if (!run) return false;
     const position = run.keys.indexOf(key);
     if (position < 0 || run.counts[position]! <= index) return false;
     run.prepare?.(key);
-    focusCell(key, index);
+    focusCell(key, index, scroll);
     return true;
   }
 
@@ -136,10 +146,14 @@ export function createGridFocus(): GridFocus {
 
     drawn(key) {
       syncTabStops(key);
-      if (pending?.key === key && cellOf(grids.get(key), pending.index)) focusCell(key, pending.index);
+      if (pending?.key === key && cellOf(grids.get(key), pending.index)) focusCell(key, pending.index, pending.scroll);
     },
 
-    resetGrid(key) {
+    showRecords(key, records) {
+      const previous = shown.get(key);
+      shown.set(key, records);
+      // A grid's first list keeps a tab stop that a key moved to before the grid was drawn.
+      if (previous === undefined || sameRecords(previous, records)) return;
       tabStops.delete(key);
       if (pending?.key === key) pending = null;
     },
@@ -183,13 +197,14 @@ export function createGridFocus(): GridFocus {
     focusFirstCell() {
       if (!run) return false;
       const entry = run.entryKey?.() ?? run.keys[0];
-      return entry !== undefined && enter(entry, 0);
+      return entry !== undefined && enter(entry, 0, true);
     },
 
     focusTabStop() {
       if (!run) return false;
       const entry = run.entryKey?.() ?? run.keys[0];
-      return entry !== undefined && enter(entry, tabStopOf(entry));
+      // Called when the focus was lost, not moved by the user: the list stays where it is.
+      return entry !== undefined && enter(entry, tabStopOf(entry), false);
     },
   };
 }

@@ -1,21 +1,34 @@
 // The middle column: the optimizer page, a flat list (search, recent, favourites) or the category list.
-import { useLayoutEffect, useMemo } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
+import type { EmojiRecord } from '../../catalogue/types';
 import { CategoryList } from './CategoryList';
 import { useViewModel, useViewState } from '../state/context';
 import { flatListFor, sectionHeadFor, type FlatViewKind, type ViewKind } from '../state/derived';
 import { EmojiGrid } from '../grid/EmojiGrid';
+import { sameRecords } from '../grid/same-records';
 import { OptimizerPage } from '../optimizer/OptimizerPage';
 
 /** The flat list's one grid, for keyboard focus. */
 export const FLAT_GRID_KEY = 'flat-list';
 
+/**
+ * The list last shown while a list built again has the same content: any value the list is built
+ * from changing (a copy changes the recent list) leaves the shown list, and so the grid, alone.
+ */
+function useSameList(records: readonly EmojiRecord[]): readonly EmojiRecord[] {
+  const shown = useRef(records);
+  if (!sameRecords(shown.current, records)) shown.current = records;
+  return shown.current;
+}
+
 function FlatList({ kind }: { kind: FlatViewKind }) {
   const { catalogue, actions, gridFocus } = useViewModel();
   const { searchQuery, pinyinSearch, favorites, recentEmojis } = useViewState();
-  const records = useMemo(
+  const built = useMemo(
     () => flatListFor(kind, { searchQuery, pinyinSearch, favorites, recentEmojis }, catalogue),
     [kind, searchQuery, pinyinSearch, favorites, recentEmojis, catalogue],
   );
+  const records = useSameList(built);
   const head = sectionHeadFor(kind, records.length);
   useLayoutEffect(() => {
     gridFocus.setRun({ keys: [FLAT_GRID_KEY], counts: [records.length] });

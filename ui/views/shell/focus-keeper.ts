@@ -45,7 +45,8 @@ function refocus(place: Place, state: ViewState, { root, refs, gridFocus }: Keep
     const found = candidate();
     if (found === true) return true;
     if (isUsable(found as Element | null)) {
-      (found as HTMLElement).focus();
+      // The focus comes back where it was lost; the lists stay where the user left them.
+      (found as HTMLElement).focus({ preventScroll: true });
       return true;
     }
   }
