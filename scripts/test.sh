@@ -9,27 +9,29 @@ export NO_COLOR=1
 names=() results=() seconds=()
 started=$SECONDS
 
-# suite NAME COMMAND...: runs one suite and notes its result and duration.
+# suite NAME LIMIT COMMAND...: runs one suite within LIMIT seconds and notes its result and duration.
+# A suite that hangs is stopped there and says so, its own output above showing how far it got.
 suite() {
-  local name=$1 begin=$SECONDS status
-  shift
+  local name=$1 limit=$2 begin=$SECONDS status
+  shift 2
   printf '\n== %s\n' "$name"
-  "$@"
+  timeout --kill-after=30 "$limit" "$@"
   status=$?
+  if [[ $status -eq 124 || $status -eq 137 ]]; then
+    printf '%s: stopped after its limit of %d s; the last test named above is where it hung\n' "$name" "$limit"
+  fi
   names+=("$name")
   results+=("$([[ $status -eq 0 ]] && echo passed || echo "FAILED ($status)")")
   seconds+=("$((SECONDS - begin))")
 }
 
-in_ui() { (cd ui && "$@"); }
-
-suite "format and lint (clang-*, prettier, eslint)" scripts/lint.sh
-suite "host and services (ctest)" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
-suite "Windows build: core tests and the Win32 window under Wine" scripts/test-windows.sh
-suite "interface logic (vitest)" in_ui npx vitest run
-suite "Debian package (build, metadata, install, run, remove)" scripts/test-package.sh
-suite "interface in Chromium (playwright)" in_ui npx vitest run -c vitest.e2e.config.ts
-suite "real app under Xvfb (WebKitWebDriver)" in_ui npx vitest run -c vitest.app.config.ts
+suite "format and lint (clang-*, prettier, eslint)" 2400 scripts/lint.sh
+suite "host and services (ctest)" 1200 ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+suite "Windows build: core tests and the Win32 window under Wine" 2400 scripts/test-windows.sh
+suite "interface logic (vitest)" 900 env -C ui npx vitest run
+suite "Debian package (build, metadata, install, run, remove)" 900 scripts/test-package.sh
+suite "interface in Chromium (playwright)" 1800 env -C ui npx vitest run -c vitest.e2e.config.ts
+suite "real app under Xvfb (WebKitWebDriver)" 1800 env -C ui npx vitest run -c vitest.app.config.ts
 
 printf '\n== summary\n'
 failed=0

@@ -101,6 +101,26 @@ export default tseslint.config(
     },
   },
   {
+    // A helper program run to its end from a test goes through the harness's runCommand, which
+    // bounds its time: a stuck one fails its test instead of blocking the run.
+    files: ['ui/app-tests/**', 'ui/e2e/**'],
+    ignores: ['ui/app-tests/harness.mjs'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [
+            {
+              name: 'node:child_process',
+              importNames: ['execFileSync', 'execSync', 'spawnSync'],
+              message: 'Use runCommand from app-tests/harness.mjs: it runs the program within a time limit.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // A channel script is one function expression; the host appends the call when it injects it.
     files: ['host/**/*.js'],
     languageOptions: { globals: globals.browser },

@@ -1,5 +1,4 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import {
@@ -10,6 +9,7 @@ import {
   waitFor,
   type AppProfile,
   type Display,
+  runCommand,
 } from './harness.mjs';
 
 // Hostile input on the host-command channel of the real window: every call must end in an error
@@ -59,7 +59,7 @@ describe('host channel under abuse', () => {
     );
 
   const clipboardText = () =>
-    execFileSync('xclip', ['-o', '-selection', 'clipboard'], {
+    runCommand('xclip', ['-o', '-selection', 'clipboard'], {
       env: { ...process.env, DISPLAY: display.display },
       encoding: 'utf8',
     });

@@ -1,5 +1,4 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
@@ -11,6 +10,7 @@ import {
   waitFor,
   type AppProfile,
   type Display,
+  runCommand,
 } from './harness.mjs';
 import { startReferenceServices, startTlsImageHost, type Running, type TlsHost } from './servers';
 
@@ -90,7 +90,7 @@ describe('features of the real window', () => {
       await app.execute(`document.querySelectorAll('.skin-list button')[1].click()`);
       const env = { ...process.env, DISPLAY: display.display };
       await waitFor(
-        async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '👋🏼',
+        async () => runCommand('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '👋🏼',
       );
 
       // The heart adds a favourite.

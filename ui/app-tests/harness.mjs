@@ -1,11 +1,24 @@
 // Drives the real Glyphery window under Xvfb through WebKitWebDriver (W3C WebDriver over HTTP).
 // Each app run gets a private HOME/XDG folders so tests never touch the user's data.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, chmodSync, mkdirSync, existsSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'node:net';
+
+/**
+ * Runs a helper program (xdotool, xclip, openssl, sh) to its end, like execFileSync, but within a
+ * time limit (10 s unless `options.timeout` says otherwise): a stuck program, such as a clipboard
+ * owner that never lets go, fails the test that ran it instead of blocking the whole run.
+ * @param {string} command
+ * @param {string[]} args
+ * @param {import('node:child_process').ExecFileSyncOptions} [options]
+ * @returns {any}
+ */
+export function runCommand(command, args, options = {}) {
+  return execFileSync(command, args, { timeout: 10000, killSignal: 'SIGKILL', ...options });
+}
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const appBinary = process.env.GLYPHERY_BINARY ?? join(repoRoot, 'build', 'glyphery');
@@ -339,7 +352,6 @@ export class AppSession {
  */
 export async function startWindowManager(display) {
   const env = { ...process.env, DISPLAY: display.display };
-  const { execFileSync } = await import('node:child_process');
   const proc = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env });
   /** @type {Error | null} */
   let failed = null;
@@ -349,7 +361,7 @@ export async function startWindowManager(display) {
   // Running once it has taken the root window's supporting-WM property.
   await waitFor(async () => {
     if (failed) throw failed;
-    const out = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8', timeout: 5000 });
+    const out = runCommand('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' });
     return /window id/.test(out);
   }, 10000);
   return () => stopProcess(proc);

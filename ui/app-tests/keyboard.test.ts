@@ -1,6 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
-import { AppSession, makeProfile, startXvfb, waitFor, type Display } from './harness.mjs';
+import { AppSession, makeProfile, startXvfb, waitFor, type Display, runCommand } from './harness.mjs';
 
 // The keyboard path through the real window: key presses go through the X server (xdotool), so the
 // web view sees them as it sees a user's.
@@ -9,7 +8,7 @@ describe('keyboard in the real window', () => {
   let app: AppSession;
   let env: NodeJS.ProcessEnv;
 
-  const xdotool = (...args: string[]) => execFileSync('xdotool', args, { env, encoding: 'utf8' });
+  const xdotool = (...args: string[]) => runCommand('xdotool', args, { env, encoding: 'utf8' });
   const press = (...keys: string[]) => xdotool('key', '--clearmodifiers', '--delay', '60', ...keys);
   const activeElement = () =>
     app.execute(
@@ -58,7 +57,7 @@ describe('keyboard in the real window', () => {
 
     press('Return');
     await waitFor(
-      async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === results[2],
+      async () => runCommand('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === results[2],
       5000,
     );
     expect(await waitFor(() => app.execute(`return document.querySelector('.toast')?.textContent`))).toBe(

@@ -1,6 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
-import { AppSession, makeProfile, startXvfb, waitFor, type Display } from './harness.mjs';
+import { AppSession, makeProfile, startXvfb, waitFor, type Display, runCommand } from './harness.mjs';
 
 describe('main view in the real window', () => {
   let display: Display;
@@ -37,7 +36,7 @@ describe('main view in the real window', () => {
     await app.click('.emoji-cell');
     const env = { ...process.env, DISPLAY: display.display };
     await waitFor(
-      async () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '😀',
+      async () => runCommand('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' }) === '😀',
     );
     // The toast shows the copy and goes away by itself; its 1600 ms life is tested with fake timers,
     // here only that it clears at all (a loaded machine delays both ends).

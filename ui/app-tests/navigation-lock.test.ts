@@ -1,7 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { AppSession, installFakeXdgOpen, makeProfile, startXvfb, waitFor, type Display } from './harness.mjs';
+import {
+  AppSession,
+  installFakeXdgOpen,
+  makeProfile,
+  startXvfb,
+  waitFor,
+  type Display,
+  runCommand,
+} from './harness.mjs';
 
 // The web view never leaves the interface origin; new windows for web addresses go to the
 // default browser (a fake xdg-open on PATH records its argument vectors).
@@ -33,7 +40,7 @@ describe('navigation lock of the real window', () => {
     );
     const rect = await app.windowRect();
     const [x, y] = [Math.round(rect.x + box[0]), Math.round(rect.y + box[1])];
-    execFileSync(
+    runCommand(
       'xdotool',
       ['mousemove', `${x}`, `${y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'],
       {
@@ -68,7 +75,7 @@ describe('navigation lock of the real window', () => {
     app = await AppSession.start(display, profile);
     await app.categoriesShown();
     expect(() =>
-      execFileSync('xdotool', ['getmouselocation'], { env: { ...process.env, DISPLAY: display.display } }),
+      runCommand('xdotool', ['getmouselocation'], { env: { ...process.env, DISPLAY: display.display } }),
     ).not.toThrow();
   });
 

@@ -1,8 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { AppSession, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
+import { AppSession, makeProfile, startXvfb, waitFor, type AppProfile, type Display, runCommand } from './harness.mjs';
 
 // Debian's xdg-open in its generic mode keeps the browser in the foreground: the fake one here
 // takes 5 s. The window must go on answering meanwhile.
@@ -60,7 +59,7 @@ describe('an address opener that takes its time', () => {
       `const r = document.getElementById('probe-link').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]`,
     );
     const rect = await app.windowRect();
-    execFileSync(
+    runCommand(
       'xdotool',
       [
         'mousemove',

@@ -1,11 +1,11 @@
 // Peers of the real app during tests: the reference services (update check, webhook) on the
 // build-time port, and a local TLS image host trusted through SSL_CERT_FILE.
-import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { spawn, type ChildProcess } from 'node:child_process';
 import { createServer, type Server } from 'node:https';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { repoRoot, waitFor } from './harness.mjs';
+import { repoRoot, waitFor, runCommand } from './harness.mjs';
 
 const endpoints = JSON.parse(readFileSync(join(repoRoot, 'config', 'endpoints.json'), 'utf8')) as Record<
   string,
@@ -61,7 +61,7 @@ export interface TlsHost extends Running {
  */
 export async function startTlsImageHost(routes: Record<string, Buffer>, holdPrefix?: string): Promise<TlsHost> {
   const dir = mkdtempSync(join(tmpdir(), 'glyphery-tls-'));
-  const run = (...args: string[]) => execFileSync('openssl', args, { cwd: dir, stdio: 'ignore' });
+  const run = (...args: string[]) => runCommand('openssl', args, { cwd: dir, stdio: 'ignore' });
   run(
     'req',
     '-x509',

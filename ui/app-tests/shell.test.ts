@@ -1,6 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
-import { AppSession, makeProfile, startXvfb, waitFor, type Display } from './harness.mjs';
+import { AppSession, makeProfile, startXvfb, waitFor, type Display, runCommand } from './harness.mjs';
 
 describe('the real window', () => {
   let display: Display;
@@ -38,9 +37,9 @@ describe('the real window', () => {
   it('writes and reads the system clipboard through invoke', async () => {
     const env = { ...process.env, DISPLAY: display.display };
     expect(await app.invoke('clipboard_write_text', { text: '复制 😀 ok' })).toEqual({ ok: true, value: null });
-    expect(execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' })).toBe('复制 😀 ok');
+    expect(runCommand('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' })).toBe('复制 😀 ok');
 
-    const xclip = execFileSync(
+    const xclip = runCommand(
       'sh',
       ['-c', 'printf "来自 xclip 🎉" | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'],
       { env },
@@ -51,7 +50,7 @@ describe('the real window', () => {
 
   it('never reports a clipboard write that a NUL character would cut', async () => {
     const env = { ...process.env, DISPLAY: display.display };
-    const read = () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' });
+    const read = () => runCommand('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' });
     expect(await app.invoke('clipboard_write_text', { text: '整段 text' })).toEqual({ ok: true, value: null });
     expect(read()).toBe('整段 text');
     expect(await app.invoke('clipboard_write_text', { text: 'a\u0000b' })).toEqual({

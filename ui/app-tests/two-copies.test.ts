@@ -1,7 +1,6 @@
 // Two copies of the app at once on one data folder, the focus moved between their windows by
 // clicks through the X server: neither copy loses the other's favourite, whichever closes last.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
 import {
   AppSession,
   makeProfile,
@@ -11,6 +10,7 @@ import {
   waitFor,
   type AppProfile,
   type Display,
+  runCommand,
 } from './harness.mjs';
 
 // The first two cells of the first category.
@@ -23,8 +23,8 @@ describe('two copies of the app on one store file', () => {
   let profile: AppProfile;
   const running: AppSession[] = [];
 
-  const xdotool = (...args: string[]) =>
-    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
+  const xdotool = (...args: string[]): string =>
+    runCommand('xdotool', args, { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
   /** The visible app windows; xdotool fails its search while there are none. */
   const windowIds = (): string[] => {
     try {

@@ -1,5 +1,4 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import {
   AppSession,
@@ -10,6 +9,7 @@ import {
   waitFor,
   type AppProfile,
   type Display,
+  runCommand,
 } from './harness.mjs';
 
 // The web process dies (a crash, the OOM killer): the window loads the interface again and the
@@ -82,7 +82,7 @@ describe('when the web process dies', () => {
       return found.length ? found : undefined;
     });
     const env = { ...process.env, DISPLAY: display.display };
-    execFileSync('sh', ['-c', 'printf before | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], {
+    runCommand('sh', ['-c', 'printf before | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], {
       env,
     });
     for (const victim of victims) process.kill(victim, 'SIGKILL');
@@ -92,7 +92,7 @@ describe('when the web process dies', () => {
     const clipboard = () => {
       try {
         // An empty clipboard (while the page reloads) is an error for xclip; keep its words off the log.
-        return execFileSync('xclip', ['-o', '-selection', 'clipboard'], {
+        return runCommand('xclip', ['-o', '-selection', 'clipboard'], {
           env,
           encoding: 'utf8',
           timeout: 2000,
@@ -104,7 +104,7 @@ describe('when the web process dies', () => {
     };
     await waitFor(
       async () => {
-        execFileSync(
+        runCommand(
           'xdotool',
           ['mousemove', `${x}`, `${y}`, 'sleep', '0.1', 'mousedown', '1', 'sleep', '0.1', 'mouseup', '1'],
           { env },
