@@ -25,5 +25,5 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 # No MinGW runtime DLLs to ship beside the .exe.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
 
-# Tests run the .exe files under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Tests run the .exe files under Wine, through a runner that retries a start Wine itself dropped.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-test.sh")

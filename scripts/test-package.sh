@@ -79,6 +79,8 @@ ok "metainfo and desktop entry are valid"
 
 # --- Install, run, remove: needs root.
 if [[ $(id -u) -ne 0 ]]; then
+  # CI runs as root, so there a missing root is a broken set-up, never a green skip.
+  [[ ${CI:-} == true ]] && fail "installing, running and removing the package needs root, and CI must run them"
   echo "test-package: SKIPPED installing, running and removing the package: needs root (run as root to include them)"
   exit 0
 fi

@@ -19,10 +19,13 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 
 echo "test-windows: core tests under wine"
+# One Wine server for the whole run: tests starting while a server winds down are dropped by Wine.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; wineserver -k 2>/dev/null || true' EXIT
 
 # Runs glyphery.exe from folder $1 with its standard error in a file; checks status 101 and that
 # the error names $2. Standard error is a file, so no message box is shown.
@@ -46,6 +49,10 @@ if [[ -f $BUILD/glyphery.exe ]]; then
   echo "test-windows: glyphery.exe without WebView2Loader.dll beside it"
   mkdir -p "$work/alone" && cp "$BUILD/glyphery.exe" "$work/alone/"
   expect_fatal_start "$work/alone" "the WebView2 loader is missing"
+elif [[ ${CI:-} == true ]]; then
+  # CI installs dotnet (scripts/install-deps.sh), so a missing glyphery.exe there is a broken build.
+  echo "FAIL test-windows: no glyphery.exe (no WebView2 SDK, is the dotnet CLI missing?); CI must check its start-up"
+  exit 1
 else
   echo "test-windows: no glyphery.exe (no WebView2 SDK): its start-up checks are skipped"
 fi

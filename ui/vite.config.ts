@@ -3,7 +3,7 @@ import { readEndpoints } from './scripts/endpoints.mjs';
 import { readProjectVersion } from './scripts/version.mjs';
 
 export default defineConfig({
-  root: __dirname,
+  root: import.meta.dirname,
   publicDir: 'public',
   define: {
     __GLYPHERY_ENDPOINTS__: JSON.stringify(readEndpoints()),
