@@ -235,71 +235,112 @@ describe('host channel under abuse', () => {
     // The call every forged message tries: put "forged" on the clipboard.
     const forged = (token: string) => JSON.stringify({ token, name: 'clipboard_write_text', args: { text: 'forged' } });
 
+    // The page's scripts have no message handler: they reach it only through the channel's call
+    // event, and a message without this run's token, or not a call at all, is refused there.
     const topFrame = await app.executeAsync(
-      `const handler = window.webkit.messageHandlers.glyphery;
-       const settle = (p) => p.then((r) => JSON.parse(r).value, (e) => 'rejected: ' + e);
-       return [
-         await settle(handler.postMessage(args[0])),
-         await settle(handler.postMessage(args[1])),
-         await settle(handler.postMessage({ name: 'clipboard_write_text', args: { text: 'forged' } })),
-         await settle(handler.postMessage('{"name":')),
-         await settle(handler.postMessage(42)),
-       ];`,
+      `const send = (detail) => new Promise((resolve) => {
+         const id = detail.slice(0, detail.indexOf(' '));
+         const listen = (event) => {
+           if (typeof event.detail !== 'string' || !event.detail.startsWith(id + ' ')) return;
+           removeEventListener('glyphery:reply', listen);
+           resolve(JSON.parse(event.detail.slice(id.length + 1)).value);
+         };
+         addEventListener('glyphery:reply', listen);
+         if (dispatchEvent(new CustomEvent('glyphery:call', { detail, cancelable: true }))) resolve('not taken');
+       });
+       const untaken = (detail) => dispatchEvent(new CustomEvent('glyphery:call', { detail, cancelable: true }));
+       return {
+         handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.glyphery),
+         replies: [
+           await send('f1 ' + args[0]),
+           await send('f2 ' + args[1]),
+           await send('f3 ' + JSON.stringify({ name: 'clipboard_write_text', args: { text: 'forged' } })),
+           await send('f4 {"name":'),
+           await send('f5 42'),
+         ],
+         // Not a call: left for nobody (the event is not taken).
+         untaken: [untaken({ token: 'x' }), untaken(42), untaken(' ' + args[0]), untaken('nospace')],
+       };`,
       [forged(''), forged('0123456789abcdef0123456789abcdef')],
     );
-    expect(topFrame).toEqual([
-      'not_interface_origin',
-      'not_interface_origin',
-      'malformed_message',
-      'malformed_message',
-      'malformed_message',
-    ]);
+    expect(topFrame).toEqual({
+      handler: 'undefined',
+      replies: [
+        'not_interface_origin',
+        'not_interface_origin',
+        'not_interface_origin',
+        'malformed_message',
+        'malformed_message',
+      ],
+      untaken: [true, true, true, true],
+    });
+    expect(clipboardText()).toBe('before the forged calls');
+  });
 
-    // Frames: the injected entry point lives in the top frame only, and messages carry the per-run token.
-    const frames = await app.executeAsync(
+  it('refuses calls with the right token from every frame: same-origin, sandboxed, blank, data: and blob:', async () => {
+    await app.invoke('clipboard_write_text', { text: 'before the right-token forgeries' });
+    // The run's token, read off a real call of the top document: where the page reaches the message
+    // handler, from its postMessage; else from the call the page script hands to the channel's world.
+    const token: string = await app.executeAsync(
+      `let sent = '';
+       const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.glyphery;
+       const post = handler && handler.postMessage;
+       if (handler) handler.postMessage = function (message) { sent = message; return post.call(this, message); };
+       const listen = (event) => { sent = String(event.detail).slice(String(event.detail).indexOf(' ') + 1); };
+       addEventListener('glyphery:call', listen);
+       try { await window.glyphery.invoke('clipboard_read_text', {}); }
+       finally { removeEventListener('glyphery:call', listen); if (handler) handler.postMessage = post; }
+       return JSON.parse(sent).token;`,
+    );
+    expect(token).toMatch(/^[0-9a-f]{32}$/);
+    const message = JSON.stringify({ token, name: 'clipboard_write_text', args: { text: 'forged' } });
+
+    const outcome = await app.executeAsync(
       `const message = args[0];
-       const results = {};
-       // An about:blank frame, driven from here.
+       const settle = (p) => p.then((r) => 'answered: ' + JSON.parse(r).value, (e) => 'rejected: ' + e);
+       // A blank frame of the interface's origin, driven from here.
        const blank = document.createElement('iframe');
        document.body.appendChild(blank);
-       const w = blank.contentWindow;
-       results.blankHasInvoke = typeof w.glyphery;
-       results.blank = await w.webkit.messageHandlers.glyphery.postMessage(message).then((r) => JSON.parse(r).value, (e) => 'rejected: ' + e);
+       const b = blank.contentWindow;
+       const bh = b.webkit && b.webkit.messageHandlers && b.webkit.messageHandlers.glyphery;
+       const blankResult = [bh ? await settle(bh.postMessage(message)) : 'no handler', 'invoke: ' + typeof b.glyphery];
 
-       // Documents that run their own script and report back by postMessage.
-       const script = '<script>const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.glyphery;' +
-         'const report = (v) => parent.postMessage({ probe: location.href.slice(0, 12), v }, "*");' +
-         'if (!h) report("no handler"); else h.postMessage(' + JSON.stringify(message) + ').then((r) => report(JSON.parse(r).value), (e) => report("rejected: " + e));' +
-         'report("invoke: " + typeof window.glyphery);<\\/script>';
+       // Documents that post with their own script, same-origin and sandboxed (an opaque origin): to
+       // the handler where they find one, and by the channel's call event in their own window.
+       const script = '<script>const report = (v) => parent.postMessage({ probe: location.href + " " + String(origin), v }, "*");' +
+         'addEventListener("glyphery:reply", () => report("answered by event"));' +
+         'dispatchEvent(new CustomEvent("glyphery:call", { detail: "1 " + ' + JSON.stringify(JSON.stringify(message)) + ', cancelable: true }));' +
+         'report("invoke: " + typeof window.glyphery);' +
+         'const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.glyphery;' +
+         'if (!h) report("no handler"); else h.postMessage(' + JSON.stringify(message) + ').then((r) => report("answered: " + JSON.parse(r).value), (e) => report("rejected: " + e));<\\/script>';
        const reports = [];
        addEventListener('message', (event) => { if (event.data && event.data.probe !== undefined) reports.push(event.data); });
        const frame = (setup) => { const f = document.createElement('iframe'); setup(f); document.body.appendChild(f); return f; };
-       frame((f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = script; });
        frame((f) => { f.srcdoc = script; });
+       frame((f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = script; });
+       // Documents of other origins that would post if they ever loaded.
        const dataFrame = frame((f) => { f.src = 'data:text/html,' + encodeURIComponent(script); });
        const blobFrame = frame((f) => { f.src = URL.createObjectURL(new Blob([script], { type: 'text/html' })); });
        // Wait for the four expected reports however slow the machine, then a moment more for any stray one.
        for (const until = Date.now() + 20000; reports.length < 4 && Date.now() < until; ) await new Promise((r) => setTimeout(r, 50));
        await new Promise((r) => setTimeout(r, 500));
-       results.reports = reports.map((r) => r.probe + ' ' + r.v).sort();
-       results.dataLoaded = (() => { try { return dataFrame.contentWindow.location.href; } catch { return 'cross-origin'; } })();
-       results.blobLoaded = (() => { try { return blobFrame.contentWindow.location.href; } catch { return 'cross-origin'; } })();
-       return results;`,
-      [forged('')],
+       const href = (f) => { try { return f.contentWindow.location.href; } catch { return 'cross-origin'; } };
+       return { blank: blankResult, frames: reports.map((r) => r.probe + ': ' + r.v).sort(), data: href(dataFrame), blob: href(blobFrame) };`,
+      [message],
     );
-    expect(frames.blankHasInvoke).toBe('undefined');
-    expect(frames.blank).toBe('not_interface_origin');
-    // Two srcdoc documents (sandboxed and not) each report once for the call and once for invoke;
-    // the data: and blob: documents are never loaded, so they report nothing.
-    expect(frames.reports).toEqual([
-      'about:srcdoc invoke: undefined',
-      'about:srcdoc invoke: undefined',
-      'about:srcdoc not_interface_origin',
-      'about:srcdoc not_interface_origin',
-    ]);
-    expect(frames.dataLoaded).not.toMatch(/^data:/);
-    expect(frames.blobLoaded).not.toMatch(/^blob:/);
-    expect(clipboardText()).toBe('before the forged calls');
+    expect(outcome).toEqual({
+      blank: ['no handler', 'invoke: undefined'],
+      frames: [
+        'about:srcdoc glyphery://app: invoke: undefined',
+        'about:srcdoc glyphery://app: no handler',
+        'about:srcdoc null: invoke: undefined',
+        'about:srcdoc null: no handler',
+      ],
+      // The navigation lock keeps them from loading, so they report nothing.
+      data: expect.not.stringMatching(/^data:/),
+      blob: expect.not.stringMatching(/^blob:/),
+    });
+    expect(clipboardText()).toBe('before the right-token forgeries');
   });
 
   it('keeps working afterwards: clipboard round trip, rendering and a copy from the grid', async () => {

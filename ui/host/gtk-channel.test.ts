@@ -1,8 +1,9 @@
-// The channel script the WebKitGTK host injects (host/platform/gtk/gtk_channel.js, the same file
-// the build embeds, with the run's token in place of its placeholder), run against a fake
-// window.webkit.messageHandlers.glyphery. As WebKit's handler with reply does, the fake answers
-// each posted message through a promise of its own: the pairing of calls and replies that ids do
-// in the WebView2 script, so a reply can only settle the call it belongs to.
+// The channel scripts the WebKitGTK host injects (host/platform/gtk/gtk_channel.js for the page,
+// with the run's token in place of its placeholder, and gtk_channel_world.js for the channel's own
+// script world: the same files the build embeds), run over a fake window whose two worlds share
+// one event target, as WebKit's script worlds share the DOM. The fake handler, seen by the channel's
+// world only, answers each posted message through a promise of its own, as WebKit's handler with
+// reply does.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { expectFrozenInvoke } from './testing/installed-invoke';
@@ -10,8 +11,10 @@ import { promiseState } from './testing/promise-state';
 
 const TOKEN = 'f00dfeed';
 const PLACEHOLDER = '__GLYPHERY_CHANNEL_TOKEN__';
-const file = readFileSync(new URL('../../host/platform/gtk/gtk_channel.js', import.meta.url), 'utf8');
-const source = file.replace(PLACEHOLDER, TOKEN);
+const read = (name: string) => readFileSync(new URL(`../../host/platform/gtk/${name}`, import.meta.url), 'utf8');
+const pageFile = read('gtk_channel.js');
+const pageSource = pageFile.replace(PLACEHOLDER, TOKEN);
+const worldSource = read('gtk_channel_world.js');
 
 interface Pending {
   resolve(raw: unknown): void;
@@ -33,41 +36,76 @@ class FakeHandler {
   }
 }
 
-interface FakeWindow {
+interface FakeWindow extends Pick<EventTarget, 'addEventListener' | 'removeEventListener' | 'dispatchEvent'> {
+  top?: FakeWindow;
   webkit?: { messageHandlers?: Record<string, FakeHandler> };
   glyphery?: { invoke(name: string, args?: unknown): Promise<unknown> };
 }
 
-const withHandler = () => ({ webkit: { messageHandlers: { glyphery: new FakeHandler() } } });
+const withHandler = () => ({ messageHandlers: { glyphery: new FakeHandler() } });
 
-function load({ webkit }: { webkit?: FakeWindow['webkit'] } = withHandler()) {
-  const win: FakeWindow = { webkit };
-  new Function('window', source)(win);
-  return { win, handler: webkit?.messageHandlers?.glyphery as FakeHandler };
+/** One window seen from two worlds: the page's, without the handler, and the channel's, with it. */
+function load(options: { webkit?: FakeWindow['webkit']; frame?: boolean } = {}) {
+  const webkit = 'webkit' in options ? options.webkit : withHandler();
+  const { frame = false } = options;
+  const target = new EventTarget();
+  const view = (): FakeWindow => ({
+    addEventListener: target.addEventListener.bind(target),
+    removeEventListener: target.removeEventListener.bind(target),
+    dispatchEvent: target.dispatchEvent.bind(target),
+  });
+  const parent = view();
+  const win = view();
+  const world = { ...view(), webkit };
+  win.top = frame ? parent : win;
+  world.top = frame ? parent : world;
+  new Function('window', worldSource)(world);
+  new Function('window', pageSource)(win);
+  return { win, target, handler: webkit?.messageHandlers?.glyphery as FakeHandler };
 }
 
 const reply = (ok: boolean, value: unknown) => JSON.stringify({ ok, value });
 
-describe('GTK channel script: where it installs', () => {
-  it('holds exactly one token placeholder for the host to fill', () => {
-    expect(file.split(PLACEHOLDER)).toHaveLength(2);
+describe('GTK channel scripts: where they install', () => {
+  it('hold exactly one token placeholder for the host to fill, in the page script', () => {
+    expect(pageFile.split(PLACEHOLDER)).toHaveLength(2);
+    expect(worldSource).not.toContain(PLACEHOLDER);
   });
 
-  it('gives the page a frozen window.glyphery.invoke', () => {
-    expectFrozenInvoke(load().win);
+  it('give the page a frozen window.glyphery.invoke, and the page no handler', () => {
+    const { win } = load();
+    expectFrozenInvoke(win);
+    expect(win.webkit).toBeUndefined();
+  });
+
+  it('stay out of a frame: no invoke, and no call event is taken there', async () => {
+    const { win, target, handler } = load({ frame: true });
+    expect(win.glyphery).toBeUndefined();
+    const call = new CustomEvent('glyphery:call', { detail: '1 {"name":"x"}', cancelable: true });
+    expect(target.dispatchEvent(call)).toBe(true);
+    expect(handler.posted).toHaveLength(0);
   });
 
   it.each([
-    ['a page without window.webkit', undefined],
-    ['a page without message handlers', {}],
-    ['a page without the glyphery handler', { messageHandlers: { other: new FakeHandler() } }],
-  ])('stays out of %s', (_, webkit) => {
+    ['without window.webkit', undefined],
+    ['without message handlers', {}],
+    ['without the glyphery handler', { messageHandlers: { other: new FakeHandler() } }],
+  ])('fail every call at once when the channel world is %s', async (_, webkit) => {
     const { win } = load({ webkit });
-    expect(win.glyphery).toBeUndefined();
+    expect(await promiseState(win.glyphery!.invoke('store_load'))).toEqual({ error: 'channel_unavailable' });
+  });
+
+  it('take only call events whose detail is "<id> <message>"', () => {
+    const { target, handler } = load();
+    for (const detail of [{ id: 1 }, 42, ' {"name":"x"}', 'nospace', null]) {
+      const event = new CustomEvent('glyphery:call', { detail, cancelable: true });
+      expect(target.dispatchEvent(event), String(detail)).toBe(true);
+    }
+    expect(handler.posted).toHaveLength(0);
   });
 });
 
-describe('GTK channel script: calls and replies', () => {
+describe('GTK channel scripts: calls and replies', () => {
   it('posts one JSON string per call with the token, the name and the arguments', () => {
     const { win, handler } = load();
     void win.glyphery!.invoke('open_external_url', { url: 'https://example.com/' });

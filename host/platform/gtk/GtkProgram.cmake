@@ -1,9 +1,11 @@
 # glyphery: the GTK 4 / WebKitGTK backend and its entry (gtk_main.cpp), with the icon theme folder
 # and what a package installs. Included from host/CMakeLists.txt.
 
-# The channel script's one source (ui/host/gtk-channel.test.ts runs the same file).
+# The channel scripts' one source each (ui/host/gtk-channel.test.ts runs the same files).
 glyphery_embed_script(${CMAKE_CURRENT_LIST_DIR}/gtk_channel.js ${CMAKE_BINARY_DIR}/generated/gtk_channel_script.h
   glyphery::platform::gtk kChannelScriptSource)
+glyphery_embed_script(${CMAKE_CURRENT_LIST_DIR}/gtk_channel_world.js
+  ${CMAKE_BINARY_DIR}/generated/gtk_channel_world_script.h glyphery::platform::gtk kChannelWorldScriptSource)
 
 file(GLOB GLYPHERY_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gtk_*.cpp)
 add_executable(glyphery ${GLYPHERY_GTK_SOURCES})

@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/channel/channel_sender.h"
 #include "core/shell/reload_budget.h"
 #include "gtk_channel_script.h"
+#include "gtk_channel_world_script.h"
 #include "platform/backend.h"
 #include "platform/gtk/gtk_origin.h"
 #include "platform/gtk/gtk_rendering.h"
@@ -22,6 +24,8 @@ namespace glyphery::platform {
 namespace {
 
 constexpr const char* kChannelName = "glyphery";
+// The script world that alone holds the channel's message handler; see create_web_view.
+constexpr const char* kChannelWorld = "glyphery-channel";
 
 // Channel calls waiting for their answer. The WebKit objects are only touched on the main
 // thread: a service that answers from a worker posts the answer here by number.
@@ -90,8 +94,8 @@ struct App {
 // forge calls.
 constexpr std::string_view kTokenPlaceholder = "__GLYPHERY_CHANNEL_TOKEN__";
 static_assert(gtk::kChannelScriptSource.find(kTokenPlaceholder) != std::string_view::npos);
-static_assert(gtk::kChannelScriptSource.find("window.webkit.messageHandlers.glyphery;") != std::string_view::npos,
-              "the script names the handler registered as kChannelName");
+static_assert(gtk::kChannelWorldScriptSource.find("window.webkit.messageHandlers.glyphery;") != std::string_view::npos,
+              "the channel world's script names the handler registered as kChannelName");
 
 std::string channel_script(const std::string& token) {
   std::string script(gtk::kChannelScriptSource);
@@ -114,8 +118,12 @@ void serve_interface_request(WebKitURISchemeRequest* request, gpointer data) {
 gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                             gpointer data) {
   auto* app = static_cast<App*>(data);
+  // WebKit does not say which frame posted. The handler lives only in the channel's script world,
+  // and that world's one script runs in the top frame only: a message here comes from the top
+  // frame, whose address is the web view's.
   const char* page_uri = app->web_view ? webkit_web_view_get_uri(app->web_view) : nullptr;
-  const bool from_origin = page_uri && is_uri_of_origin(page_uri, kGtkInterfaceOrigin);
+  const bool from_origin =
+      page_uri && is_interface_sender({.top_frame = true, .document_uri = page_uri}, kGtkInterfaceOrigin);
   std::string raw;
   if (jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
@@ -215,15 +223,29 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 WebKitWebView* create_web_view(App* app) {
   const RunOptions& options = *app->options;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
                    G_CALLBACK(on_channel_message), app);
-  const std::string script_source = channel_script(options.channel_token);
+  // A handler of the default world would be window.webkit.messageHandlers.glyphery in every frame,
+  // same-origin, sandboxed or blank ones too, and WebKit does not tell the host which frame posted.
+  // In a world of its own, the handler is reachable only by that world's scripts: the one below,
+  // injected into the interface's top frame only. Page scripts reach it through DOM events.
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, kChannelWorld)) {
+    g_object_unref(content);
+    return nullptr;
+  }
   const char* allow_list[] = {kGtkInterfaceUrlPattern, nullptr};
-  WebKitUserScript* script = webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  const std::string script_source = channel_script(options.channel_token);
+  WebKitUserScript* page_script =
+      webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, page_script);
+  webkit_user_script_unref(page_script);
+  const std::string world_source(gtk::kChannelWorldScriptSource);
+  WebKitUserScript* world_script =
+      webkit_user_script_new_for_world(world_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, world_script);
+  webkit_user_script_unref(world_script);
 
   WebKitNetworkSession* session = webkit_network_session_new(options.profile_dir.c_str(), options.cache_dir.c_str());
   auto* view =

@@ -260,7 +260,8 @@ HRESULT on_web_message(App& app, ICoreWebView2WebMessageReceivedEventArgs* args)
   const std::string raw = text_of(message);
   auto id = web_message_call_id(raw);
   if (!id) return S_OK;  // without an id there is nobody to answer
-  app.options->channel->handle(raw, is_interface_document(text_of(source)), app.replies->reply_to(std::move(*id)));
+  app.options->channel->handle(raw, channel_message_from_interface(text_of(source)),
+                               app.replies->reply_to(std::move(*id)));
   return S_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/channel/channel_sender.h"
 #include "core/channel/json_nesting.h"
 #include "core/links/external_url.h"
 #include "core/shell/app_description.h"
@@ -25,6 +26,10 @@ std::string response_headers(const InterfaceResponse& response) {
 InterfaceResponse server_error_response() { return {500, "Internal Server Error", "", ""}; }
 
 bool is_interface_document(std::string_view uri) { return is_uri_of_origin(uri, kInterfaceOrigin); }
+
+bool channel_message_from_interface(std::string_view source) {
+  return is_interface_sender({.top_frame = true, .document_uri = source}, kInterfaceOrigin);
+}
 
 bool navigation_allowed(std::string_view uri, Frame frame) {
   if (is_interface_document(uri)) return true;

@@ -80,8 +80,13 @@ ResourceAnswer answer_resource_request(std::span<const AssetEntry> table, Steps&
   return ResourceAnswer::unanswered;
 }
 
-// A document of the interface origin: the only source WebMessageReceived passes on as such.
+// A document of the interface origin (asset requests and navigation).
 bool is_interface_document(std::string_view uri);
+
+// Whether a message of the web view's WebMessageReceived, sent by the document at `source`, is the
+// interface speaking. That event hears the top-level document only (a frame's posts go to its own
+// ICoreWebView2Frame's event, which the window never subscribes to), so the source's origin decides.
+bool channel_message_from_interface(std::string_view source);
 
 enum class Frame { top, child };
 // NavigationStarting and FrameNavigationStarting: the top frame stays on the interface origin;

@@ -181,6 +181,20 @@ TEST(WebView2Origin, OnlyInterfaceDocumentsCountAsTheInterface) {
   }
 }
 
+TEST(WebView2Messages, OnlyTheInterfaceOriginsDocumentSpeaksOnTheChannel) {
+  for (const char* source :
+       {"http://glyphery.localhost/", "http://glyphery.localhost/index.html?x=1#y", "http://Glyphery.LOCALHOST/"}) {
+    EXPECT_TRUE(channel_message_from_interface(source)) << source;
+  }
+  for (const char* source :
+       {"http://glyphery.localhost.evil.com/", "http://evil.glyphery.localhost/", "http://glyphery.localhost:81/",
+        "https://glyphery.localhost/", "http://user@glyphery.localhost/", "http://evil.com/http://glyphery.localhost/",
+        "about:blank", "about:srcdoc", "null", "data:text/html,x", "file:///C:/glyphery/index.html", "glyphery://app/",
+        ""}) {
+    EXPECT_FALSE(channel_message_from_interface(source)) << source;
+  }
+}
+
 TEST(WebView2Navigation, TheTopFrameStaysOnTheInterfaceOrigin) {
   struct Case {
     const char* uri;
