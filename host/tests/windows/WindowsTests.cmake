@@ -1,9 +1,10 @@
 # The core's tests for Windows, run as .exe files under Wine (see `make test-windows`). Left out:
 # the download and host-command tests, whose server (cpp-httplib over OpenSSL, raw POSIX sockets)
-# has no MinGW build here, and the external-link tests (POSIX shell scripts as fake openers). The
+# has no MinGW build here. Of the external-link tests, those that start a fake opener (a POSIX
+# shell script) build only for POSIX. The
 # Windows download path has its own test instead, win32_download_test, against a server that runs
 # beside Wine (https_test_server.py, started and stopped by the CTest fixture below).
-list(FILTER GLYPHERY_TEST_SOURCES EXCLUDE REGEX "/(download_test|download_abuse_test|download_isolation_test|host_commands_test|external_url_test|server_thread_test)\\.cpp$")
+list(FILTER GLYPHERY_TEST_SOURCES EXCLUDE REGEX "/(download_test|download_abuse_test|download_isolation_test|host_commands_test|server_thread_test)\\.cpp$")
 file(GLOB _windows_only_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 list(APPEND GLYPHERY_TEST_SOURCES ${_windows_only_tests})
 
