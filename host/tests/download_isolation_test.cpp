@@ -207,7 +207,7 @@ TEST_F(WiredHost, OpenExternalUrlAnswersWhenTheOpenerExitsWithoutHoldingTheDispa
   RecordProperty("dispatch_us",
                  std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(dispatch_time).count()));
   EXPECT_EQ(poster_.pending(), 0u);
-  std::ofstream{release};
+  std::ofstream(release).close();  // lets the opener end
 
   // The answer comes through the window's thread once the opener has exited.
   ASSERT_TRUE(poster_.run_one(20s));
