@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) in build/fuzz and runs each
 # for FUZZ_SECONDS (default 600) on its committed seed corpus. New inputs found go to a working
-# corpus in build/fuzz/corpus/<target>, crashes to build/fuzz/crashes/<target>/.
+# corpus in build/fuzz/corpus/<target>, crashes to build/fuzz/crashes/<target>/. Keep every crash
+# input, once fixed, in host/fuzz/crashes/<target>/: it is a seed here and the normal test run
+# replays it (fuzz_replay_<target>, host/fuzz/Replay.cmake).
 #   FUZZ_SECONDS=20 scripts/fuzz.sh               # short smoke run of every target
 #   scripts/fuzz.sh channel_message file_name     # only these targets
 set -euo pipefail
@@ -39,11 +41,13 @@ for target in "${TARGETS[@]}"; do
   work=$BUILD/corpus/$target
   crashes=$BUILD/crashes/$target
   mkdir -p "$work" "$crashes"
+  known=()
+  [[ -d host/fuzz/crashes/$target ]] && known=("host/fuzz/crashes/$target")
   dict=()
   [[ -f host/fuzz/$target.dict ]] && dict=(-dict="host/fuzz/$target.dict")
   log=$BUILD/$target.log
   printf '== fuzz_%s for %ss\n' "$target" "$SECONDS_EACH"
-  if "$BUILD/fuzz/fuzz_$target" "$work" "$seeds" "${dict[@]}" -max_total_time="$SECONDS_EACH" \
+  if "$BUILD/fuzz/fuzz_$target" "$work" "$seeds" "${known[@]}" "${dict[@]}" -max_total_time="$SECONDS_EACH" \
       -max_len="$(max_len_for "$target")" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$crashes/" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

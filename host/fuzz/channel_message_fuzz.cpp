@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   glyphery::CommandTable services;
   auto* call = std::get_if<glyphery::ChannelCall>(&decoded);
   if (call != nullptr && call->name.rfind("store_", 0) == 0) {
-    service.emplace("/data", runtime, glyphery::StoreServiceOptions{std::chrono::hours(1), files});
+    service.emplace("/data", runtime, glyphery::StoreServiceOptions{std::chrono::hours(1), files, {}, nullptr});
     FUZZ_CHECK(std::holds_alternative<glyphery::StoreService::Opened>(service->open("glyphery-store.json")));
     glyphery::register_store_commands(services, *service);
   }

@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "missing_precondition.h"
 #include "queued_poster.h"
 #include "temp_dir.h"
 #include "tls_test_server.h"
@@ -340,8 +341,13 @@ TEST_F(DownloadAbuseTest, AContentLengthThatLiesDecidesNothingBeyondItsWord) {
 }
 
 TEST_F(DownloadAbuseTest, AHugeBodyIsRefusedWithinBoundedMemory) {
-  if (!reset_peak_rss()) GTEST_SKIP() << "cannot reset the peak resident size here";
+  if (!reset_peak_rss()) {
+    GLYPHERY_SKIP_OR_FAIL_UNDER_CI(
+        "cannot reset the peak resident size (writing /proc/self/clear_refs failed), so "
+        "the memory a refused body costs cannot be measured here");
+  }
   const long before = peak_rss_kib();
+  ASSERT_GT(before, 0) << "no VmHWM in /proc/self/status";
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(download("/huge").value, "response_too_large");
   const long growth_mib = (peak_rss_kib() - before) / 1024;

@@ -185,23 +185,29 @@ TEST_F(WiredHost, TheStoreAnswersWhileEightDownloadsHang) {
 TEST_F(WiredHost, OpenExternalUrlAnswersWhenTheOpenerExitsWithoutHoldingTheDispatch) {
   PrivatePath path;
   const auto record = path.folder() / "opened.txt";
+  const auto release = path.folder() / "release";
   const auto exited = path.folder() / "exited";
   const auto script = path.folder() / "xdg-open";
-  // Like xdg-open with a browser in the foreground: it returns only when the browser ends.
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << record.string() << "'\n/bin/sleep 2\n: > '"
+  // Like xdg-open with a browser in the foreground: it returns only when the browser ends, here
+  // when the test lets it (or after 20 s, so that a dispatch that waited fails instead of hanging).
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << record.string() << "'\ni=0\nwhile [ ! -e '"
+                        << release.string() << "' ] && [ $i -lt 400 ]; do /bin/sleep 0.05; i=$((i+1)); done\n: > '"
                         << exited.string() << "'\nexit 0\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
   const auto started = Clock::now();
   auto opened = call("open_external_url", {{"url", "https://example.com/update"}});
   const auto dispatch_time = Clock::now() - started;
-  EXPECT_EQ(opened.wait_for(0s), std::future_status::timeout) << "the dispatch waited for the opener";
+  EXPECT_FALSE(std::filesystem::exists(exited)) << "the dispatch waited for the opener";
+  EXPECT_EQ(opened.wait_for(0s), std::future_status::timeout);
 
-  // Meanwhile the store answers.
+  // Meanwhile the store answers, and no answer comes while the opener runs.
   auto [loaded, load_time] = timed("store_load", {{"path", "glyphery-store.json"}});
   EXPECT_TRUE(loaded.ok) << loaded.value;
   RecordProperty("dispatch_us",
                  std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(dispatch_time).count()));
+  EXPECT_EQ(poster_.pending(), 0u);
+  std::ofstream(release).close();  // lets the opener end
 
   // The answer comes through the window's thread once the opener has exited.
   ASSERT_TRUE(poster_.run_one(20s));

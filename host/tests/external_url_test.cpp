@@ -1,9 +1,34 @@
 #include "core/links/external_url.h"
 
 #include <algorithm>
+#include <string>
+#include <variant>
 
 #include <gtest/gtest.h>
 
+namespace glyphery {
+namespace {
+
+TEST(OpenExternalUrl, RefusesAddressesWithoutTheExactPrefix) {
+  for (const char* url : {"HTTPS://example.com/", "Http://example.com/", " https://example.com/",
+                          "mailto:someone@example.com", "https:/example.com", "file:///etc/passwd", "", "-https://x"}) {
+    EXPECT_FALSE(has_web_address_prefix(url)) << url;
+  }
+  EXPECT_TRUE(has_web_address_prefix("https://example.com/"));
+  EXPECT_TRUE(has_web_address_prefix("http://example.com/"));
+  // An address with a NUL byte in it is refused before anything starts, on every system.
+  const auto started = start_url_opener(std::string("https://x/\0calc", 15));
+  ASSERT_TRUE(std::holds_alternative<Outcome>(started));
+  EXPECT_EQ(std::get<Outcome>(started).value, "invalid_url");
+}
+
+}  // namespace
+}  // namespace glyphery
+
+// Programs started for real: a fake xdg-open on a private PATH (POSIX shell scripts). On Windows
+// the opener is cmd's "start", which under Wine would open the machine's browser; the command line
+// it gets is checked below instead.
+#if !defined(_WIN32)
 #include "fake_program.h"
 
 namespace glyphery {
@@ -54,6 +79,13 @@ TEST(OpenExternalUrl, ReportsTheSystemErrorWhenTheOpenerCannotStart) {
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.value, std::generic_category().message(ENOENT));
 }
+
+}  // namespace
+}  // namespace glyphery
+#endif
+
+namespace glyphery {
+namespace {
 
 TEST(WindowsOpenUrlCommandLine, QuotesTheAddressForCmd) {
   const std::string prefix = R"(cmd.exe /d /e:ON /v:OFF /s /c "start "" ")";

@@ -1,5 +1,7 @@
 #include "core/commands/host_commands.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -39,8 +41,10 @@ class HostCommandsTest : public ::testing::Test {
     settings.download.allowed_hosts = {"127.0.0.1"};
     settings.download.downloads_dir = [folder = downloads_.path()] { return std::optional(folder); };
     settings.download.ca_file = server_.ca_file();
-    server_.server().Get(
-        "/gif", [](const httplib::Request&, httplib::Response& response) { response.set_content("GIF", "image/gif"); });
+    server_.server().Get("/gif", [this](const httplib::Request&, httplib::Response& response) {
+      gate_.pass();
+      response.set_content("GIF", "image/gif");
+    });
     server_.start();
     register_host_commands(table_, HostCommandThreads{downloads_runtime_, opener_waits_, poster_}, settings);
   }
@@ -51,7 +55,33 @@ class HostCommandsTest : public ::testing::Test {
     CommandTable::call(*handler, args, capture(into));
   }
 
+  // Holds the server's answer until the test opens it (or 20 s pass, so that a dispatch that
+  // waited for the download ends the test instead of hanging it).
+  struct Gate {
+    void pass() {
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+      served = true;
+    }
+    void release() {
+      {
+        std::lock_guard lock(mutex);
+        open = true;
+      }
+      changed.notify_all();
+    }
+    bool was_served() {
+      std::lock_guard lock(mutex);
+      return served;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool served = false;
+  };
+
   TempDir downloads_;
+  Gate gate_;  // outlives the server, whose threads wait on it
   TlsTestServer server_;
   QueuedPoster poster_;
   CancellableRuntime downloads_runtime_{2};
@@ -62,7 +92,11 @@ class HostCommandsTest : public ::testing::Test {
 TEST_F(HostCommandsTest, DownloadRunsOnTheRuntimeAndRepliesThroughTheMainThread) {
   Captured result;
   call("download_https_file", {{"url", server_.origin() + "/gif"}, {"filename", "emoji-1f600-android.gif"}}, result);
-  EXPECT_FALSE(result.outcome.has_value());  // the dispatch returned before the download ended
+  // The server has not answered yet, and will not until the gate opens: a dispatch that waited
+  // for the download would have returned only after the server's 20 s.
+  EXPECT_FALSE(gate_.was_served()) << "the dispatch waited for the download";
+  EXPECT_FALSE(result.outcome.has_value());
+  gate_.release();
 
   ASSERT_TRUE(poster_.run_one());
   ASSERT_TRUE(result.outcome.has_value());

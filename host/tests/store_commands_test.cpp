@@ -40,9 +40,24 @@ class StoreCommandsTest : public ::testing::Test {
       return Outcome::failure("timeout");
     }
     Outcome outcome = future.get();
-    std::this_thread::sleep_for(1ms);
+    // A second reply would come from the same task on the opening queue or the store's queue:
+    // once a task posted after it has run on each, any second reply has come.
+    drain([this](auto marker) { return service.post_open(std::move(marker)); });
+    if (args.is_object() && args.contains("rid") && args["rid"].is_number_unsigned()) {
+      const auto rid = args["rid"].get<StoreHandle>();
+      drain([this, rid](auto marker) { return service.post(rid, std::move(marker)); });
+    }
     EXPECT_EQ(calls->load(), 1) << name << " replied more than once";
     return outcome;
+  }
+
+  // Waits until a task posted through `post` now has run (nothing to wait for if it is refused).
+  template <class Post>
+  static void drain(Post post) {
+    auto ran = std::make_shared<std::promise<void>>();
+    auto done = ran->get_future();
+    if (!post(std::function<void()>([ran] { ran->set_value(); }))) return;
+    EXPECT_EQ(done.wait_for(30s), std::future_status::ready) << "a store queue does not run";
   }
 
   Json ok(const std::string& name, const Json& args) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
+#include "manual_clock.h"
 #include "store_test_support.h"
 
 namespace glyphery {
@@ -11,10 +13,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FaultyFileSystem;
+using testing::ManualClock;
 using testing::read_bytes;
 using testing::TempFolder;
 using testing::write_bytes;
-using Clock = std::chrono::steady_clock;
 
 class StoreServiceTest : public ::testing::Test {
  protected:
@@ -22,25 +24,26 @@ class StoreServiceTest : public ::testing::Test {
   TaskRuntime runtime{2};
   std::shared_ptr<FaultyFileSystem> fs = std::make_shared<FaultyFileSystem>();
   std::filesystem::path file = folder / "glyphery-store.json";
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 
   std::unique_ptr<StoreService> make_service(std::chrono::milliseconds delay = 100ms) {
-    return std::make_unique<StoreService>(folder.path(), runtime, StoreServiceOptions{delay, fs});
+    return std::make_unique<StoreService>(folder.path(), runtime, StoreServiceOptions{delay, fs, {}, clock});
+  }
+
+  // Lets the countdowns see the clock as moved so far, then waits until `rid`'s queue has run
+  // everything handed to it before: a save that came due has been written by then.
+  static void settle(ManualClock& clock, StoreService& service, StoreHandle rid) {
+    ASSERT_TRUE(clock.settle()) << "the autosave timer does not run";
+    auto drained = std::make_shared<std::promise<void>>();
+    auto done = drained->get_future();
+    ASSERT_TRUE(service.post(rid, [drained] { drained->set_value(); }));
+    ASSERT_EQ(done.wait_for(30s), std::future_status::ready) << "the store's queue does not run";
   }
 
   static StoreService::Opened open(StoreService& service, std::string_view name) {
     auto opened = service.open(name);
     if (auto* error = std::get_if<std::string>(&opened)) ADD_FAILURE() << *error;
     return std::get<StoreService::Opened>(opened);
-  }
-
-  // Waits (at most `limit`, generous for a loaded machine) for the store file to exist; yields how
-  // long that took.
-  std::optional<Clock::duration> wait_for_file(Clock::time_point since, Clock::duration limit = 30s) {
-    while (Clock::now() - since < limit) {
-      if (std::filesystem::exists(file)) return Clock::now() - since;
-      std::this_thread::sleep_for(2ms);
-    }
-    return std::nullopt;
   }
 };
 
@@ -80,49 +83,52 @@ TEST_F(StoreServiceTest, RelativeNamesNeedADataFolder) {
   EXPECT_TRUE(std::holds_alternative<StoreService::Opened>(service.open(file.string())));
 }
 
-TEST_F(StoreServiceTest, AutosaveWritesOffTheCallersThreadAfterTheDelay) {
+TEST_F(StoreServiceTest, AutosaveWritesOffTheCallersThreadOnceTheDelayRunsOut) {
   auto service = make_service(100ms);
   auto opened = open(*service, "glyphery-store.json");
-  const auto start = Clock::now();
   opened.store->set("favorites", StoreValue::array({"1F44B"}));
 
-  auto took = wait_for_file(start);
-  ASSERT_TRUE(took) << "autosave never wrote";
-  EXPECT_GE(*took, 100ms);
+  clock->advance(99ms);
+  settle(*clock, *service, opened.rid);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "written before the delay ran out";
+
+  clock->advance(1ms);
+  settle(*clock, *service, opened.rid);
+  ASSERT_TRUE(std::filesystem::exists(file)) << "not written once the delay ran out";
   EXPECT_NE(fs->last_writer.load(), std::this_thread::get_id()) << "a change is not written on the caller's thread";
   EXPECT_EQ(read_bytes(file), "{\n  \"favorites\": [\n    \"1F44B\"\n  ]\n}");
+  EXPECT_EQ(fs->renames, 1);
 }
 
 TEST_F(StoreServiceTest, EveryChangeRestartsTheCountdown) {
   const auto delay = 300ms;
   auto service = make_service(delay);
-  auto store = open(*service, "glyphery-store.json").store;
+  auto opened = open(*service, "glyphery-store.json");
 
-  auto last_change = Clock::now();
+  // Twelve changes, each 10 ms short of the delay after the one before: nothing is written.
   for (int i = 0; i < 12; ++i) {
-    const auto changed = Clock::now();
-    store->set("recentEmojis", StoreValue::array({std::to_string(i)}));
-    const bool written = std::filesystem::exists(file);
-    // A stall as long as the delay anywhere since the previous change lets the write happen rightly.
-    if (Clock::now() - last_change >= delay) GTEST_SKIP() << "the machine stalled longer than the delay";
-    last_change = changed;
-    EXPECT_FALSE(written) << "written while changes kept coming, at change " << i;
-    std::this_thread::sleep_for(60ms);
+    opened.store->set("recentEmojis", StoreValue::array({std::to_string(i)}));
+    clock->advance(delay - 10ms);
+    settle(*clock, *service, opened.rid);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written while changes kept coming, at change " << i;
   }
-  ASSERT_TRUE(wait_for_file(last_change));
+  clock->advance(10ms);
+  settle(*clock, *service, opened.rid);
   EXPECT_EQ(read_bytes(file), "{\n  \"recentEmojis\": [\n    \"11\"\n  ]\n}");
-  std::this_thread::sleep_for(2 * delay);
+  clock->advance(2 * delay);
+  settle(*clock, *service, opened.rid);
   EXPECT_EQ(fs->renames, 1) << "one write for the whole burst";
 }
 
 TEST_F(StoreServiceTest, AnExplicitSaveCancelsThePendingAutosave) {
   auto service = make_service(100ms);
-  auto store = open(*service, "glyphery-store.json").store;
-  store->set("favorites", StoreValue::array({"1F44B"}));
-  ASSERT_EQ(store->save(), std::nullopt);
+  auto opened = open(*service, "glyphery-store.json");
+  opened.store->set("favorites", StoreValue::array({"1F44B"}));
+  ASSERT_EQ(opened.store->save(), std::nullopt);
   EXPECT_EQ(fs->renames, 1);
-  std::this_thread::sleep_for(400ms);
-  EXPECT_EQ(fs->renames, 1);
+  clock->advance(1h);
+  settle(*clock, *service, opened.rid);
+  EXPECT_EQ(fs->renames, 1) << "the countdown of the saved change still wrote";
 }
 
 TEST_F(StoreServiceTest, ExitSaveWritesWhatIsPending) {

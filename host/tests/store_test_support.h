@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,17 @@ inline void write_bytes(const std::filesystem::path& file, const std::string& by
   out << bytes;
 }
 
+// Waits (at most `limit`, generous for a loaded machine) until `condition` holds.
+template <class Condition>
+bool wait_until(Condition condition, std::chrono::steady_clock::duration limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // The real file system, with one chosen step failing and the renames onto files counted.
 class FaultyFileSystem : public StoreFileSystem {
  public:
@@ -75,6 +87,12 @@ class FaultyFileSystem : public StoreFileSystem {
   std::atomic<int> reads{0};
   std::atomic<int> renames{0};
   std::atomic<std::thread::id> last_writer{};
+  // The lock: how often it was asked for and refused, and how often granted before a test that
+  // has another process hold it raises `holder_gone` (just before it lets that process go).
+  std::atomic<int> lock_calls{0};
+  std::atomic<int> lock_refusals{0};
+  std::atomic<int> granted_while_held{0};
+  std::atomic<bool> holder_gone{false};
 
   FileRead read(const std::filesystem::path& file) override {
     ++reads;
@@ -126,7 +144,14 @@ class FaultyFileSystem : public StoreFileSystem {
     return error;
   }
   FileLock lock(const std::filesystem::path& file, std::chrono::milliseconds wait) override {
-    return real_->lock(file, wait);
+    ++lock_calls;
+    FileLock locked = real_->lock(file, wait);
+    if (locked.handle < 0) {
+      ++lock_refusals;
+    } else if (!holder_gone) {
+      ++granted_while_held;
+    }
+    return locked;
   }
   void unlock(int handle) override { real_->unlock(handle); }
   void remove(const std::filesystem::path& file) override { real_->remove(file); }

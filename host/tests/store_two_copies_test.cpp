@@ -230,12 +230,15 @@ TEST_F(OtherProcessTest, ASaveWaitsForTheOtherProcessAndThenMergesWithWhatItWrot
   store.set("mine", 1);
   FileError result = std::string("not finished");
   std::thread saving([&] { result = store.save(); });
-  // Give a save that ignored the lock time to write before the other process does.
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(fs->renames, 0) << "saved while the other process held the lock";
+  // The save asks for the lock before it writes anything; one that does not write first.
+  ASSERT_TRUE(testing::wait_until([&] { return fs->lock_calls > 0 || fs->renames > 0; }));
+  EXPECT_EQ(fs->renames, 0) << "saved without taking the lock";
+  fs->holder_gone = true;
   EXPECT_EQ(release_and_reap(), 0);
   saving.join();
   ASSERT_EQ(result, std::nullopt);
+  EXPECT_EQ(fs->granted_while_held, 0) << "the lock was granted while the other process held it";
+  EXPECT_EQ(fs->lock_refusals, 0);
   EXPECT_EQ(on_disk(), plain(R"({"other": true, "mine": 1})"));
 }
 

@@ -8,16 +8,32 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace glyphery {
+
+// The time the countdowns run on: the machine's steady clock, or in tests one moved by hand.
+class TimerClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+  virtual ~TimerClock() = default;
+  virtual Clock::time_point now() = 0;
+  // Waits on `changed` (locked by `lock`) until a notify or `due` by this clock, for ever
+  // without one; may return earlier, the caller looks again.
+  virtual void wait(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                    std::optional<Clock::time_point> due) = 0;
+};
+
+std::shared_ptr<TimerClock> steady_timer_clock();
 
 class AutosaveTimer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit AutosaveTimer(Clock::duration delay);
+  explicit AutosaveTimer(Clock::duration delay, std::shared_ptr<TimerClock> clock = nullptr);
   ~AutosaveTimer();  // drops every pending countdown
   AutosaveTimer(const AutosaveTimer&) = delete;
   AutosaveTimer& operator=(const AutosaveTimer&) = delete;
@@ -37,6 +53,7 @@ class AutosaveTimer {
   void run();
 
   const Clock::duration delay_;
+  const std::shared_ptr<TimerClock> clock_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::uint64_t, Pending> pending_;

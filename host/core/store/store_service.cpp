@@ -12,7 +12,7 @@ StoreService::StoreService(std::optional<std::filesystem::path> data_folder, Tas
       runtime_(runtime),
       files_(options.files ? std::move(options.files) : real_file_system()),
       store_options_(std::move(options.store)),
-      autosave_(std::make_shared<AutosaveTimer>(options.autosave_delay)),
+      autosave_(std::make_shared<AutosaveTimer>(options.autosave_delay, std::move(options.clock))),
       open_queue_(std::make_shared<SerialQueue>(runtime)) {}
 
 StoreService::~StoreService() { flush_all(); }

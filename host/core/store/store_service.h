@@ -35,6 +35,7 @@ struct StoreServiceOptions {
   std::chrono::milliseconds autosave_delay{100};
   std::shared_ptr<StoreFileSystem> files;  // the machine's file system when unset
   StoreOptions store;                      // for every store opened
+  std::shared_ptr<TimerClock> clock;       // the countdowns' time; the steady clock when unset
 };
 
 class StoreService {

@@ -1,7 +1,10 @@
-# The core's tests for Windows, run as .exe files under Wine (see `make test-windows`). Left out
-# until their helpers are ported: the download and host-command tests (a local HTTPS server over
-# cpp-httplib and OpenSSL) and the external-link test (POSIX helper programs).
-list(FILTER GLYPHERY_TEST_SOURCES EXCLUDE REGEX "/(download_test|download_abuse_test|download_isolation_test|host_commands_test|external_url_test|server_thread_test)\\.cpp$")
+# The core's tests for Windows, run as .exe files under Wine (see `make test-windows`). Left out:
+# the download and host-command tests, whose server (cpp-httplib over OpenSSL, raw POSIX sockets)
+# has no MinGW build here. Of the external-link tests, those that start a fake opener (a POSIX
+# shell script) build only for POSIX. The
+# Windows download path has its own test instead, win32_download_test, against a server that runs
+# beside Wine (https_test_server.py, started and stopped by the CTest fixture below).
+list(FILTER GLYPHERY_TEST_SOURCES EXCLUDE REGEX "/(download_test|download_abuse_test|download_isolation_test|host_commands_test|server_thread_test)\\.cpp$")
 file(GLOB _windows_only_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 list(APPEND GLYPHERY_TEST_SOURCES ${_windows_only_tests})
 
@@ -12,9 +15,23 @@ set(GLYPHERY_WINE_ENVIRONMENT
 # to pay for each case.
 function(glyphery_add_gtest target)
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES TIMEOUT ${GLYPHERY_TEST_TIMEOUT}
-    ENVIRONMENT "${GLYPHERY_WINE_ENVIRONMENT}")
+  set(_environment ${GLYPHERY_WINE_ENVIRONMENT})
+  if(target STREQUAL "win32_download_test")
+    list(APPEND _environment "GLYPHERY_TEST_HTTPS_SERVER=Z:${GLYPHERY_HTTPS_SERVER_DIR}")
+    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED https_test_server)
+  endif()
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${GLYPHERY_TEST_TIMEOUT} ENVIRONMENT "${_environment}")
 endfunction()
+
+# The local HTTPS server of win32_download_test: a program of this machine, not run under Wine.
+find_program(GLYPHERY_PYTHON3 python3 REQUIRED)
+set(GLYPHERY_HTTPS_SERVER_DIR ${CMAKE_BINARY_DIR}/https-test-server)
+add_test(NAME https_test_server_start
+  COMMAND ${GLYPHERY_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/https_test_server.py start ${GLYPHERY_HTTPS_SERVER_DIR})
+add_test(NAME https_test_server_stop
+  COMMAND ${GLYPHERY_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/https_test_server.py stop ${GLYPHERY_HTTPS_SERVER_DIR})
+set_tests_properties(https_test_server_start PROPERTIES FIXTURES_SETUP https_test_server TIMEOUT ${GLYPHERY_TEST_TIMEOUT})
+set_tests_properties(https_test_server_stop PROPERTIES FIXTURES_CLEANUP https_test_server TIMEOUT ${GLYPHERY_TEST_TIMEOUT})
 
 # The window check: opened under Wine + Xvfb by scripts/test-windows-window.sh.
 add_executable(win32_window_check WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32_window_check.cpp ${GLYPHERY_RC})

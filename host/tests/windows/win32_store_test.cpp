@@ -89,15 +89,20 @@ TEST(Win32Store, ASaveWaitsForAnotherProcessHoldingTheLockThenMerges) {
   Holder holder(L"lock", file, signals);
   ASSERT_TRUE(holder.holding());
 
-  Store store(file, real_file_system(), {}, StoreOptions{60s, {}});
+  auto fs = std::make_shared<testing::FaultyFileSystem>();
+  Store store(file, fs, {}, StoreOptions{60s, {}});
   store.set("mine", 1);
   FileError result = std::string("not finished");
   std::thread saving([&] { result = store.save(); });
-  std::this_thread::sleep_for(200ms);  // time for a save that ignored the lock to write
-  EXPECT_FALSE(std::filesystem::exists(file)) << "saved while the other process held the lock";
+  // The save asks for the lock before it writes anything; one that does not write first.
+  ASSERT_TRUE(testing::wait_until([&] { return fs->lock_calls > 0 || fs->renames > 0; }));
+  EXPECT_FALSE(std::filesystem::exists(file)) << "saved without taking the lock";
+  fs->holder_gone = true;
   EXPECT_EQ(holder.release(), 0u);
   saving.join();
   ASSERT_EQ(result, std::nullopt);
+  EXPECT_EQ(fs->granted_while_held, 0) << "the lock was granted while the other process held it";
+  EXPECT_EQ(fs->lock_refusals, 0);
   EXPECT_EQ(read_bytes(file), "{\n  \"other\": true,\n  \"mine\": 1\n}");
 }
 
