@@ -57,7 +57,8 @@ export async function startReferenceServices(releases?: unknown, port = 0): Prom
     );
     proc.stderr!.on('data', (chunk) => {
       log += chunk;
-      const address = /listening on (http:\/\/\S+)/.exec(log)?.[1];
+      // The whole line: output may arrive cut anywhere, even inside the address.
+      const address = /listening on (http:\/\/\S+) .*\n/.exec(log)?.[1];
       if (address) {
         clearTimeout(timer);
         resolve(address);
