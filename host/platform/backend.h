@@ -26,6 +26,7 @@ struct RunOptions {
   std::string cache_dir;
   std::string icon_search_dir;            // extra icon theme folder, may be empty
   bool automation = false;                // allow WebKitWebDriver to drive the window
+  std::string test_endpoints_script;      // automation only: the page's replacement addresses
   std::function<void()> on_first_window;  // tests and tools hook here
 };
 

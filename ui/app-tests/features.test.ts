@@ -12,7 +12,13 @@ import {
   type Display,
   runCommand,
 } from './harness.mjs';
-import { startReferenceServices, startTlsImageHost, type Running, type TlsHost } from './servers';
+import {
+  startReferenceServices,
+  startTlsImageHost,
+  testEndpoints,
+  type ReferenceServices,
+  type TlsHost,
+} from './servers';
 
 const GIF = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
 const DOWNLOAD_URL = 'https://downloads.example.com/glyphery/0.2.0/Glyphery-0.2.0-linux-x86_64.tar.gz';
@@ -47,7 +53,7 @@ async function selectCell(app: AppSession, emoji: string): Promise<void> {
 
 describe('features of the real window', () => {
   let display: Display;
-  let services: Running;
+  let services: ReferenceServices;
   let imageHost: TlsHost;
   let profile: AppProfile;
   let xdgLog: string;
@@ -70,7 +76,11 @@ describe('features of the real window', () => {
   });
 
   async function open(): Promise<AppSession> {
-    const app = await AppSession.start(display, profile, { SSL_CERT_FILE: imageHost.caFile });
+    // The page talks to these two on the ports they took, not on the built-in ones.
+    const app = await AppSession.start(display, profile, {
+      SSL_CERT_FILE: imageHost.caFile,
+      ...testEndpoints({ services, imageHost }),
+    });
     await app.cellsShown();
     return app;
   }

@@ -27,6 +27,7 @@ export const appBinary = process.env.GLYPHERY_BINARY ?? join(repoRoot, 'build', 
 export function freePort() {
   return new Promise((res, rej) => {
     const server = createServer();
+    server.once('error', rej);
     server.listen(0, '127.0.0.1', () => {
       const address = server.address();
       server.close(() => (typeof address === 'object' && address ? res(address.port) : rej(new Error('no port'))));

@@ -1,16 +1,16 @@
-// Peers of the real app during tests: the reference services (update check, webhook) on the
-// build-time port, and a local TLS image host trusted through SSL_CERT_FILE.
+// Peers of the real app during tests: the reference services (update check, webhook) and a local
+// TLS image host trusted through SSL_CERT_FILE. Each listens on a port of its own choosing (any
+// free one unless a test names one); `testEndpoints` points the app's page at them.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createServer, type Server } from 'node:https';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { repoRoot, waitFor, runCommand } from './harness.mjs';
+import { repoRoot, runCommand } from './harness.mjs';
+import { readEndpoints } from '../scripts/endpoints.mjs';
+import { listenOn } from '../testing/listen';
 
-const endpoints = JSON.parse(readFileSync(join(repoRoot, 'config', 'endpoints.json'), 'utf8')) as Record<
-  string,
-  string
->;
+const endpoints = readEndpoints() as Record<string, string>;
 
 export interface Running {
   stop(): Promise<void>;
@@ -18,16 +18,30 @@ export interface Running {
 
 function stop(proc: ChildProcess): Promise<void> {
   return new Promise((resolve) => {
-    if (proc.exitCode !== null || proc.signalCode !== null) return resolve();
+    // Never started (no pid), or already ended: nothing to wait for.
+    if (proc.pid === undefined || proc.exitCode !== null || proc.signalCode !== null) return resolve();
     proc.once('exit', () => resolve());
     proc.kill('SIGTERM');
   });
 }
 
-/** Starts build/glyphery-services on the port the app was built to call; `releases` replaces its releases file. */
-export async function startReferenceServices(releases?: unknown): Promise<Running> {
-  const port = new URL(endpoints.updateServiceBaseUrl!).port;
-  const args = ['--port', port];
+export interface ReferenceServices extends Running {
+  /** The update service's base address, on the port this copy listens on. */
+  baseUrl: string;
+  /** The optimizer webhook: the built-in path on this copy's address. */
+  webhookUrl: string;
+}
+
+/**
+ * Starts build/glyphery-services on `port` (default: any free one) and resolves once it listens,
+ * with the address it reports; `releases` replaces its releases file. When it cannot listen, the
+ * promise rejects with the services' own words (a busy port names the port).
+ */
+export async function startReferenceServices(releases?: unknown, port = 0): Promise<ReferenceServices> {
+  const webhookPath = new URL(endpoints.optimizerWebhookUrl!).pathname;
+  const args = ['--port', String(port)];
+  const uuid = /^\/webhook\/([^/]+)$/.exec(webhookPath)?.[1];
+  if (uuid) args.push('--webhook-uuid', uuid);
   if (releases) {
     const file = join(mkdtempSync(join(tmpdir(), 'glyphery-releases-')), 'releases.json');
     writeFileSync(file, JSON.stringify(releases));
@@ -35,19 +49,44 @@ export async function startReferenceServices(releases?: unknown): Promise<Runnin
   }
   const proc = spawn(join(repoRoot, 'build', 'glyphery-services'), args, { stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
-  proc.stderr!.on('data', (chunk) => (log += chunk));
-  await waitFor(
-    async () => {
-      if (proc.exitCode !== null) throw new Error(`glyphery-services exited: ${log}`);
-      return (await fetch(`${endpoints.updateServiceBaseUrl}/desktop/app/update?version=0.1.1&platform=desktop`)).ok;
-    },
-    15000,
-    100,
-  );
-  return { stop: () => stop(proc) };
+  // Its own line says where it listens: nothing else that answers on some port is taken for it.
+  const listening = new Promise<string>((resolve, reject) => {
+    const timer = setTimeout(
+      () => reject(new Error(`glyphery-services did not listen within 15 s: ${log.trim()}`)),
+      15000,
+    );
+    proc.stderr!.on('data', (chunk) => {
+      log += chunk;
+      // The whole line: output may arrive cut anywhere, even inside the address.
+      const address = /listening on (http:\/\/\S+) .*\n/.exec(log)?.[1];
+      if (address) {
+        clearTimeout(timer);
+        resolve(address);
+      }
+    });
+    // 'close' comes after the last of its output, so the message holds its last words.
+    proc.once('close', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`glyphery-services exited (${code}): ${log.trim()}`));
+    });
+    proc.once('error', (error) => {
+      clearTimeout(timer);
+      reject(new Error(`glyphery-services could not start: ${error.message}`));
+    });
+  });
+  try {
+    const baseUrl = await listening;
+    return { baseUrl, webhookUrl: `${baseUrl}${webhookPath}`, stop: () => stop(proc) };
+  } catch (error) {
+    await stop(proc);
+    throw error;
+  }
 }
 
 export interface TlsHost extends Running {
+  /** The host's address, as the page's GIF image host: "https://127.0.0.1:<port>". */
+  url: string;
+  port: number;
   /** PEM bundle of the test CA, for SSL_CERT_FILE. */
   caFile: string;
   requests: string[];
@@ -58,8 +97,13 @@ export interface TlsHost extends Running {
 /**
  * A TLS server on the GIF image host's address answering `routes` by path (query ignored).
  * Requests whose path starts with `holdPrefix` get no answer at all until the server stops.
+ * It listens on `port` (default: any free one); a busy port rejects with a message naming it.
  */
-export async function startTlsImageHost(routes: Record<string, Buffer>, holdPrefix?: string): Promise<TlsHost> {
+export async function startTlsImageHost(
+  routes: Record<string, Buffer>,
+  holdPrefix?: string,
+  port = 0,
+): Promise<TlsHost> {
   const dir = mkdtempSync(join(tmpdir(), 'glyphery-tls-'));
   const run = (...args: string[]) => runCommand('openssl', args, { cwd: dir, stdio: 'ignore' });
   run(
@@ -116,9 +160,10 @@ export async function startTlsImageHost(routes: Record<string, Buffer>, holdPref
       res.writeHead(200, { 'content-type': 'image/gif', 'access-control-allow-origin': '*' }).end(body);
     },
   );
-  const url = new URL(endpoints.gifImageHost!);
-  await new Promise<void>((resolve) => server.listen(Number(url.port), url.hostname, resolve));
+  const taken = await listenOn(server, port);
   return {
+    url: `https://127.0.0.1:${taken}`,
+    port: taken,
     caFile: join(dir, 'ca.pem'),
     requests,
     held: () => holding.size,
@@ -134,4 +179,19 @@ export async function startTlsImageHost(routes: Record<string, Buffer>, holdPref
 export function gifImageHostAddress(): { hostname: string; port: number } {
   const url = new URL(endpoints.gifImageHost!);
   return { hostname: url.hostname, port: Number(url.port) };
+}
+
+/**
+ * The environment that points the app's page at these servers for one run (honoured under
+ * GLYPHERY_AUTOMATION=1 only, which AppSession sets): the update service and the webhook of
+ * `services`, the GIF image host `imageHost`.
+ */
+export function testEndpoints(peers: { services?: ReferenceServices; imageHost?: TlsHost }): Record<string, string> {
+  const replaced: Record<string, string> = {};
+  if (peers.services) {
+    replaced.updateServiceBaseUrl = peers.services.baseUrl;
+    replaced.optimizerWebhookUrl = peers.services.webhookUrl;
+  }
+  if (peers.imageHost) replaced.gifImageHost = peers.imageHost.url;
+  return { GLYPHERY_TEST_ENDPOINTS: JSON.stringify(replaced) };
 }

@@ -4,11 +4,14 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { AppSession, appExit, makeProfile, startXvfb, waitFor, type AppProfile, type Display } from './harness.mjs';
 import { gifImageHostAddress, startTlsImageHost } from './servers';
+import { listenOn } from '../testing/listen';
 
 // Closing the window while three downloads hang and while the store saves: the process still ends
 // at once, with status 0, a whole store file, no temporary files and nothing in Downloads.
 
 interface HangingHost {
+  /** The port it listens on, on the GIF image host's name (the host's check ignores the port). */
+  port: number;
   /** Connections (or requests) the host has taken and never answered. */
   held(): number;
   caFile?: string;
@@ -17,14 +20,11 @@ interface HangingHost {
 
 /** Takes connections on the GIF image host's address and never sends a byte: TLS never starts. */
 async function startSilentHost(): Promise<HangingHost> {
-  const { hostname, port } = gifImageHostAddress();
   const sockets: Socket[] = [];
   const server = createServer((socket) => sockets.push(socket));
-  await new Promise<void>((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(port, hostname, resolve);
-  });
+  const port = await listenOn(server, 0, gifImageHostAddress().hostname);
   return {
+    port,
     held: () => sockets.length,
     stop: () =>
       new Promise((resolve) => {
@@ -37,7 +37,7 @@ async function startSilentHost(): Promise<HangingHost> {
 /** Completes TLS, takes each request and never answers it. */
 async function startHoldingHost(): Promise<HangingHost> {
   const host = await startTlsImageHost({}, '/hang/');
-  return { held: () => host.held(), caFile: host.caFile, stop: () => host.stop() };
+  return { port: host.port, held: () => host.held(), caFile: host.caFile, stop: () => host.stop() };
 }
 
 describe('closing the window', () => {
@@ -69,7 +69,8 @@ describe('closing the window', () => {
       const app = await AppSession.start(display, profile, env, { watchExit: true });
       try {
         await app.categoriesShown();
-        const { hostname, port } = gifImageHostAddress();
+        const { hostname } = gifImageHostAddress();
+        const port = host.port;
         await app.execute(
           `window.hung = [0, 1, 2].map((i) => window.glyphery.invoke('download_https_file',
            { url: 'https://' + arguments[0] + ':' + arguments[1] + '/hang/' + i + '.gif', filename: 'hang-' + i + '.gif' })

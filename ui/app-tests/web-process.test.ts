@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import {
   AppSession,
   appExit,
@@ -11,31 +11,10 @@ import {
   type Display,
   runCommand,
 } from './harness.mjs';
+import { webProcessesUnder } from './web-processes';
 
 // The web process dies (a crash, the OOM killer): the window loads the interface again and the
 // host's store is untouched.
-
-/** Process ids of the WebKitWebProcess descendants of `root`. */
-function webProcessesUnder(root: number): number[] {
-  const parentOf = new Map<number, number>();
-  const nameOf = new Map<number, string>();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      nameOf.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
-      parentOf.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const isUnder = (pid: number): boolean => {
-    for (let p = parentOf.get(pid); p !== undefined && p > 1; p = parentOf.get(p)) if (p === root) return true;
-    return false;
-  };
-  return [...nameOf].filter(([pid, name]) => name.startsWith('WebKitWebProces') && isUnder(pid)).map(([pid]) => pid);
-}
 
 const sections = (app: AppSession) => app.execute(`return document.querySelectorAll('.emoji-category-section').length`);
 

@@ -246,6 +246,13 @@ WebKitWebView* create_web_view(App* app) {
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kChannelWorld, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, world_script);
   webkit_user_script_unref(world_script);
+  if (!options.test_endpoints_script.empty()) {
+    WebKitUserScript* endpoints =
+        webkit_user_script_new(options.test_endpoints_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, endpoints);
+    webkit_user_script_unref(endpoints);
+  }
 
   WebKitNetworkSession* session = webkit_network_session_new(options.profile_dir.c_str(), options.cache_dir.c_str());
   auto* view =

@@ -4,8 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "core/os/os_environment.h"
+#include "core/shell/test_endpoints.h"
 #include "core/store/data_paths.h"
 #include "platform/program.h"
 
@@ -25,7 +29,16 @@ bool automation_requested() {
 
 int main() {
   using namespace glyphery;
-  return platform::run_program([](const AppDescription& description, platform::RunOptions& options) {
+  const bool automation = automation_requested();
+  const char* endpoints_value = std::getenv(kTestEndpointsVariable);
+  TestEndpointsChoice endpoints = test_endpoints_choice(
+      automation, endpoints_value ? std::optional<std::string_view>(endpoints_value) : std::nullopt);
+  if (endpoints.error) {
+    // A test that asked for its own servers must not quietly reach the built-in ones instead.
+    std::cerr << "glyphery: " << *endpoints.error << "\n";
+    return 101;
+  }
+  return platform::run_program([&](const AppDescription& description, platform::RunOptions& options) {
     const std::filesystem::path data_dir =
         program_data_folder().value_or(std::filesystem::path(g_get_user_data_dir()) / description.identity.identifier);
     options.profile_dir = (data_dir / "webview").string();
@@ -33,6 +46,7 @@ int main() {
     // A run from the build tree finds its icon beside the executable; an installed one through the theme.
     if (const auto build_icons = executable_dir() / "icons"; std::filesystem::is_directory(build_icons))
       options.icon_search_dir = build_icons.string();
-    options.automation = automation_requested();
+    options.automation = automation;
+    options.test_endpoints_script = endpoints.script.value_or("");
   });
 }

@@ -1,6 +1,7 @@
 // A real HTTP server on 127.0.0.1 for tests of remote requests: each path has its own behaviour
 // (answer, hang, stream without end), and the server notes when a client went away.
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
+import { listenOn } from '../../testing/listen';
 
 export type Route = (request: IncomingMessage, response: ServerResponse) => void;
 
@@ -48,11 +49,9 @@ export async function startLocalServer(routes: Record<string, Route>) {
     }
     (routes[path] ?? json({ error: 'no route' }, 404))(request, response);
   });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const address = server.address();
-  if (address === null || typeof address === 'string') throw new Error('no server address');
+  const port = await listenOn(server, 0);
   return {
-    url: `http://127.0.0.1:${address.port}`,
+    url: `http://127.0.0.1:${port}`,
     abandoned,
     close: () =>
       new Promise<void>((resolve) => {
