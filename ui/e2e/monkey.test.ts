@@ -377,6 +377,21 @@ describe('interface monkey test', () => {
         await expect
           .poll(() => stored('recentEmojis'), { message: `stored recent list ${label}`, timeout: 15000 })
           .toEqual(model.recent);
+        // The tab switches as last set (all shown until one is first switched).
+        await expect
+          .poll(
+            () =>
+              page.evaluate(
+                () =>
+                  (window as unknown as { __store: Record<string, unknown> }).__store.featureVisibility ?? {
+                    recent: true,
+                    favorites: true,
+                    optimizer: true,
+                  },
+              ),
+            { message: `stored tab switches ${label}`, timeout: 15000 },
+          )
+          .toEqual(model.visible);
         for (const flag of ['recent', 'favorites'] as const) {
           if (!model.visible[flag]) continue;
           await clickNth(`.feature-nav .${flag === 'favorites' ? 'favorite' : flag}-tab`, 0);
