@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
 .PHONY: deps ui build run test test-host test-ui test-browser test-app test-services package bench fuzz clean windows test-windows \
-	lint format
+	lint format screenshots
 
 deps:
 	scripts/install-deps.sh
@@ -40,6 +40,11 @@ test-browser:
 
 test-app:
 	cd ui && npx vitest run -c vitest.app.config.ts
+
+# Pictures of the interface in Chromium at its three layouts, for a person to look at (no test):
+# build/screenshots/browser, or GLYPHERY_SCREENSHOT_DIR.
+screenshots: ui
+	cd ui && node scripts/screenshots.mjs
 
 # clang-format and clang-tidy (over $(BUILD_DIR)'s compile database), Prettier and ESLint; fails on any finding.
 lint: deps

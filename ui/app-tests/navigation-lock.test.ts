@@ -9,11 +9,11 @@ import {
   type Display,
   runCommand,
 } from './harness.mjs';
+import { attemptNavigation, pageState, watchLeaving } from './probes';
 
 // The web view never leaves the interface origin; new windows for web addresses go to the
-// default browser (a fake xdg-open on PATH records its argument vectors).
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+// default browser (a fake xdg-open on PATH records its argument vectors). "Nothing happened" is
+// decided once a later, harmless host call has come back, never after a fixed wait.
 
 describe('navigation lock of the real window', () => {
   let display: Display;
@@ -63,10 +63,41 @@ describe('navigation lock of the real window', () => {
       [html],
     );
 
-  const page = () =>
-    app.execute(
-      `return { href: location.href, marker: window.navMarker ?? null, invoke: typeof window.glyphery?.invoke }`,
+  /**
+   * An open_external_url call made after the click's window request: it reaches the host after
+   * that request, and is answered once its own address is recorded.
+   */
+  const browserMarker = async (n: number) => {
+    const url = `https://example.com/marker-${n}`;
+    const result = await app.executeAsync(
+      `for (let i = 0; i < 2; i++) await new Promise((r) => setTimeout(r, 0));
+       return await window.glyphery.invoke('open_external_url', { url: args[0] });`,
+      [url],
     );
+    expect(result).toBeNull();
+    return [url];
+  };
+
+  /**
+   * Runs `navigate` on a frame holding an inline document and yields, once the host has decided
+   * (see attemptNavigation), whether that document began to unload and where the frame is.
+   */
+  const frameAttempt = (navigate: string): Promise<{ left: boolean; href: string }> =>
+    app.executeAsync(`
+      const frame = document.createElement('iframe');
+      const loaded = new Promise((r) => frame.addEventListener('load', r, { once: true }));
+      frame.srcdoc = '<body>first</body>';
+      document.body.append(frame);
+      await loaded;
+      window.frameLeft = false;
+      frame.contentWindow.addEventListener('beforeunload', () => { window.frameLeft = true; });
+      ${navigate};
+      for (let i = 0; i < 2; i++) await new Promise((r) => setTimeout(r, 0));
+      await window.glyphery.invoke('no_such_command', {}).catch(() => undefined);
+      let href;
+      try { href = frame.contentWindow.location.href; } catch { href = 'cross-origin document'; }
+      frame.remove();
+      return { left: window.frameLeft, href };`);
 
   beforeAll(async () => {
     display = await startXvfb();
@@ -101,29 +132,34 @@ describe('navigation lock of the real window', () => {
       `const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=https://example.com/refresh'; document.head.append(m)`,
     ];
     for (const attempt of attempts) {
-      await app.execute(`window.navMarker = arguments[0]; ${attempt}`, [attempt]);
-      await sleep(600);
-      // The marker survives: the document was not replaced, not even by a reload.
-      expect(await page(), attempt).toEqual({ href: 'glyphery://app/', marker: attempt, invoke: 'function' });
+      // Not left (beforeunload never ran) and not replaced, not even by a reload: the marker survives.
+      expect(await attemptNavigation(app, attempt), attempt).toEqual({
+        href: 'glyphery://app/',
+        marker: attempt,
+        invoke: 'function',
+        left: null,
+      });
     }
     // A frame gets no external document either.
-    const framed = await app.executeAsync(`
-      const frame = document.createElement('iframe');
-      frame.src = 'https://example.com/framed';
-      document.body.append(frame);
-      await new Promise((r) => setTimeout(r, 800));
-      let href;
-      try { href = frame.contentWindow.location.href; } catch { href = 'cross-origin document'; }
-      frame.remove();
-      return href;`);
-    expect(framed).not.toMatch(/example\.com|cross-origin/);
+    expect(await frameAttempt(`frame.contentWindow.location.href = 'https://example.com/framed'`)).toEqual({
+      left: false,
+      href: 'about:srcdoc',
+    });
     expect(recorded()).toEqual([]);
+  });
+
+  it('notices a navigation that the host lets through, so the checks above can fail', async () => {
+    expect(await frameAttempt(`frame.srcdoc = '<body>second</body>'`)).toMatchObject({ left: true });
+    const attempt = `location.href = 'glyphery://app/?again'`;
+    expect(await attemptNavigation(app, attempt)).toMatchObject({ left: attempt });
+    await waitFor(async () => (await pageState(app)).marker === null);
+    await app.categoriesShown();
   });
 
   it('brings the interface back when the top frame is sent to a blank document', async () => {
     await app.execute(`window.navMarker = 'before blank'; location.href = 'about:blank'`);
     await waitFor(async () => {
-      const now = await page();
+      const now = await pageState(app);
       return now.href === 'glyphery://app/' && now.invoke === 'function' && now.marker === null;
     });
     await app.categoriesShown();
@@ -131,7 +167,7 @@ describe('navigation lock of the real window', () => {
   });
 
   it('hands web addresses of new windows to the default browser and nothing else', async () => {
-    await app.execute(`window.navMarker = 'new windows'`);
+    await watchLeaving(app, 'new windows');
     const clicks: Array<[string, string]> = [
       ['a', `<a href="https://example.com/blank-link?q=1&amp;r=%E2%9C%93" target="_blank">https link</a>`],
       ['a', `<a href="http://example.org/plain" target="_blank" rel="noopener">http link</a>`],
@@ -156,23 +192,43 @@ describe('navigation lock of the real window', () => {
       ['button', `<button onclick="window.probeOpened = String(window.open('javascript:alert(1)'))">js</button>`],
       ['button', `<button onclick="window.probeOpened = String(window.open('ftp://example.com/x'))">ftp</button>`],
     ];
-    for (const [target, html] of clicks) {
-      await overlay(html);
-      await userClick(`#nav-probe ${target}`);
-      await waitFor(() => app.execute(`return window.probeClicks === 1`), 3000);
-      await sleep(400);
-      expect(await page(), html).toEqual({ href: 'glyphery://app/', marker: 'new windows', invoke: 'function' });
-      const opened = await app.execute(`return window.probeOpened ?? null`);
-      expect(opened === null || opened === 'null', html).toBe(true);
-    }
-    expect(recorded()).toEqual([
+    const expected: string[][] = [];
+    const browser: Array<string[] | null> = [
       ['https://example.com/blank-link?q=1&r=%E2%9C%93'],
       ['http://example.org/plain'],
       ['https://example.com/named'],
       ['https://example.com/open?a=1&b=2%20x'],
       ['http://example.net/popup'],
       ['https://example.com/form-blank?q=%E7%AC%91'],
-    ]);
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+    ];
+    for (const [i, [target, html]] of clicks.entries()) {
+      await overlay(html);
+      await userClick(`#nav-probe ${target}`);
+      await waitFor(() => app.execute(`return window.probeClicks === 1`), 3000);
+      // The browser gets the address once (its opener is started before the marker's, but may
+      // write later, so it is awaited first), or, when it must get nothing, nothing before the marker.
+      const wanted = browser[i];
+      if (wanted) {
+        expected.push(wanted);
+        await waitFor(async () => recorded().length >= expected.length, 10000);
+      }
+      expected.push(await browserMarker(i));
+      expect(recorded(), html).toEqual(expected);
+      expect(await pageState(app), html).toEqual({
+        href: 'glyphery://app/',
+        marker: 'new windows',
+        invoke: 'function',
+        left: null,
+      });
+      const opened = await app.execute(`return window.probeOpened ?? null`);
+      expect(opened === null || opened === 'null', html).toBe(true);
+    }
     await app.execute(`document.getElementById('nav-probe')?.remove()`);
   });
 
@@ -180,6 +236,6 @@ describe('navigation lock of the real window', () => {
     const url = 'https://example.com/a b?x=1&y="2"|<3>;$(id)`id`';
     expect(await app.invoke('open_external_url', { url })).toEqual({ ok: true, value: null });
     expect(recorded().at(-1)).toEqual([url]);
-    expect(await page()).toMatchObject({ href: 'glyphery://app/', invoke: 'function' });
+    expect(await pageState(app)).toMatchObject({ href: 'glyphery://app/', invoke: 'function' });
   });
 });

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { AppSession, makeProfile, startXvfb, waitFor, type Display, runCommand } from './harness.mjs';
+import { attemptNavigation, ownClipboard } from './probes';
 
 describe('the real window', () => {
   let display: Display;
@@ -39,13 +40,13 @@ describe('the real window', () => {
     expect(await app.invoke('clipboard_write_text', { text: '复制 😀 ok' })).toEqual({ ok: true, value: null });
     expect(runCommand('xclip', ['-o', '-selection', 'clipboard'], { env, encoding: 'utf8' })).toBe('复制 😀 ok');
 
-    const xclip = runCommand(
-      'sh',
-      ['-c', 'printf "来自 xclip 🎉" | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'],
-      { env },
-    );
-    expect(xclip).toBeDefined();
-    expect(await app.invoke('clipboard_read_text', {})).toEqual({ ok: true, value: '来自 xclip 🎉' });
+    // Another program owns the clipboard now (xclip has served the text back before this read).
+    const stopXclip = await ownClipboard(env, '来自 xclip 🎉');
+    try {
+      expect(await app.invoke('clipboard_read_text', {})).toEqual({ ok: true, value: '来自 xclip 🎉' });
+    } finally {
+      stopXclip();
+    }
   });
 
   it('never reports a clipboard write that a NUL character would cut', async () => {
@@ -75,9 +76,12 @@ describe('the real window', () => {
   });
 
   it('refuses to navigate away from the interface origin', async () => {
-    await app.execute(`location.href = 'https://example.com/'`);
-    await new Promise((r) => setTimeout(r, 500));
-    expect(await app.execute('return location.origin')).toBe('glyphery://app');
-    expect(await app.execute('return typeof window.glyphery.invoke')).toBe('function');
+    const attempt = `location.href = 'https://example.com/'`;
+    expect(await attemptNavigation(app, attempt)).toEqual({
+      href: 'glyphery://app/',
+      marker: attempt,
+      invoke: 'function',
+      left: null,
+    });
   });
 });

@@ -6,8 +6,13 @@ import { AppSession, appExit, makeProfile, startXvfb, waitFor, type AppProfile, 
 import { gifImageHostAddress, startTlsImageHost } from './servers';
 import { listenOn } from '../testing/listen';
 
-// Closing the window while three downloads hang and while the store saves: the process still ends
-// at once, with status 0, a whole store file, no temporary files and nothing in Downloads.
+// Closing the window while three downloads hang and while the store saves: the process still ends,
+// before any of the transfers could have given up by itself, with status 0, a whole store file,
+// no temporary files and nothing in Downloads.
+
+// The soonest a hung transfer ends by itself: the connection time limit (TCP and TLS); a held
+// request waits longer still (60 s without a byte). An exit before then is the close's doing.
+const SOONEST_TRANSFER_TIMEOUT_MS = 15_000;
 
 interface HangingHost {
   /** The port it listens on, on the GIF image host's name (the host's check ignores the port). */
@@ -61,16 +66,19 @@ describe('closing the window', () => {
     { hang: 'in the TLS handshake', start: startSilentHost },
     { hang: 'waiting for an answer to their requests', start: startHoldingHost },
   ])(
-    'ends the process within 2 s while three downloads hang $hang and the store saves',
+    'ends the process before a download times out while three downloads hang $hang and the store saves',
     async ({ start }) => {
       host = await start();
       const profile: AppProfile = makeProfile();
       const env: Record<string, string> = host.caFile ? { SSL_CERT_FILE: host.caFile } : {};
       const app = await AppSession.start(display, profile, env, { watchExit: true });
+      let heldSince: number;
       try {
         await app.categoriesShown();
         const { hostname } = gifImageHostAddress();
         const port = host.port;
+        // Taken before the transfers start, so none of them can time out sooner than 15 s after it.
+        heldSince = Date.now();
         await app.execute(
           `window.hung = [0, 1, 2].map((i) => window.glyphery.invoke('download_https_file',
            { url: 'https://' + arguments[0] + ':' + arguments[1] + '/hang/' + i + '.gif', filename: 'hang-' + i + '.gif' })
@@ -85,13 +93,15 @@ describe('closing the window', () => {
         const rid = await window.glyphery.invoke('store_load', { path: 'glyphery-store.json' });
         const big = Array.from({ length: 4000 }, (_, i) => 'entry-' + i);
         await window.glyphery.invoke('store_set', { rid, key: 'big', value: big });
+        window.saveRounds = 0;
         window.saveLoop = (async () => {
           for (let round = 0; ; round++) {
             await window.glyphery.invoke('store_set', { rid, key: 'round', value: round });
             await window.glyphery.invoke('store_save', { rid });
+            window.saveRounds = round + 1;
           }
-        })();
-        await new Promise((r) => setTimeout(r, 300));`);
+        })();`);
+        await waitFor(() => app.execute(`return window.saveRounds >= 3`));
       } catch (error) {
         await app.close();
         throw error;
@@ -100,14 +110,19 @@ describe('closing the window', () => {
       const closedAt = Date.now();
       await app.closeWindow();
 
-      const exit = await waitFor(async () => appExit(profile), 30000, 20);
-      await app.close();
-      const exitMs = exit.endedAt - closedAt;
-      console.log(`process exit ${exitMs} ms after the window was asked to close, with three hung downloads`);
+      // Waiting for the transfers' own time limits would end the process no sooner than this; the
+      // window gives way long before, even on a loaded machine.
+      const transfersGiveUp = heldSince + SOONEST_TRANSFER_TIMEOUT_MS;
+      let exit;
+      try {
+        exit = await waitFor(async () => appExit(profile), Math.max(transfersGiveUp - Date.now(), 0), 20);
+      } finally {
+        await app.close();
+      }
+      console.log(
+        `process exit ${exit.endedAt - closedAt} ms after the window was asked to close, with three hung downloads`,
+      );
       expect(exit.status).toBe(0);
-      // The hanging transfers would hold it for minutes; the app needs a fraction of the 2 s
-      // promised even on a loaded machine.
-      expect(exitMs).toBeLessThan(2000);
 
       const store = JSON.parse(readFileSync(profile.storeFile, 'utf8'));
       expect(store.big).toHaveLength(4000);

@@ -12,6 +12,7 @@ import {
   runCommand,
 } from './harness.mjs';
 import { webProcessesUnder } from './web-processes';
+import { ownClipboard, readClipboard } from './probes';
 
 // The web process dies (a crash, the OOM killer): the window loads the interface again and the
 // host's store is untouched.
@@ -61,26 +62,13 @@ describe('when the web process dies', () => {
       return found.length ? found : undefined;
     });
     const env = { ...process.env, DISPLAY: display.display };
-    runCommand('sh', ['-c', 'printf before | xclip -selection clipboard -loops 1 >/dev/null 2>&1 & sleep 0.3'], {
-      env,
-    });
+    // Something else on the clipboard first, so that the copy below is seen to happen. xclip ends
+    // when the app takes the clipboard over.
+    const stopXclip = await ownClipboard(env, 'before');
     for (const victim of victims) process.kill(victim, 'SIGKILL');
 
     // A new web process serves the interface again: a real click on 😀 copies it.
     await waitFor(async () => webProcessesUnder(pid).some((p) => !victims.includes(p)), 20000, 200);
-    const clipboard = () => {
-      try {
-        // An empty clipboard (while the page reloads) is an error for xclip; keep its words off the log.
-        return runCommand('xclip', ['-o', '-selection', 'clipboard'], {
-          env,
-          encoding: 'utf8',
-          timeout: 2000,
-          stdio: ['ignore', 'pipe', 'ignore'],
-        });
-      } catch {
-        return '';
-      }
-    };
     await waitFor(
       async () => {
         runCommand(
@@ -89,11 +77,12 @@ describe('when the web process dies', () => {
           { env },
         );
         await new Promise((r) => setTimeout(r, 500));
-        return clipboard() === '😀';
+        return readClipboard(env) === '😀';
       },
       40000,
       500,
     );
+    stopXclip();
     expect(appExit(profile)).toBeUndefined();
 
     // The interface's storage works again: the copy reaches the recent list in the store, and

@@ -33,42 +33,66 @@ for (const record of catalogue.records) {
 }
 const emojiOf = (hexcode: string) => catalogue.findByHexcode(hexcode)?.emoji;
 
-/** A host with a working store, so that the lists go through store_set/store_save. */
-function storeHost() {
+/**
+ * A host with a working store, so that the lists go through store_set/store_save. Each call is
+ * answered after a short random delay (drawn from `seed`), and, as the real host does, the store's
+ * calls are carried out and answered in the order they were made: a later call never overtakes an
+ * earlier one.
+ */
+function storeHost(seed: number) {
   const files: Record<string, unknown> = {};
   const written: string[] = [];
   const w = window as unknown as Record<string, unknown>;
   w.__store = files;
   w.__clipboard = written;
-  w.glyphery = {
-    invoke: async (name: string, args: Record<string, unknown>) => {
-      await new Promise((r) => setTimeout(r, Math.random() * 4));
-      switch (name) {
-        case 'clipboard_write_text':
-          written.push(String(args.text));
-          return null;
-        case 'clipboard_read_text':
-          return written.at(-1) ?? '';
-        case 'store_load':
-          return 1;
-        case 'store_get': {
-          const key = String(args.key);
-          return key in files ? [JSON.parse(JSON.stringify(files[key])), true] : [null, false];
-        }
-        case 'store_set':
-          files[String(args.key)] = JSON.parse(JSON.stringify(args.value));
-          return null;
-        case 'store_save':
-          return null;
-        case 'download_https_file':
-          return `/home/user/Downloads/${String(args.filename)}`;
-        case 'open_external_url':
-          return null;
-        default:
-          throw `unknown_command: ${name}`;
-      }
-    },
+  // The monkey's own generator (seededRandom), inlined: an init script cannot import.
+  let state = seed >>> 0;
+  const random = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
+  let storeQueue: Promise<unknown> = Promise.resolve();
+  const answer = (name: string, args: Record<string, unknown>) => {
+    const delay = random() * 4;
+    const run = async () => {
+      await new Promise((r) => setTimeout(r, delay));
+      return carryOut(name, args);
+    };
+    if (!name.startsWith('store_')) return run();
+    const answered = storeQueue.then(run);
+    storeQueue = answered.catch(() => undefined);
+    return answered;
+  };
+  const carryOut = (name: string, args: Record<string, unknown>) => {
+    switch (name) {
+      case 'clipboard_write_text':
+        written.push(String(args.text));
+        return null;
+      case 'clipboard_read_text':
+        return written.at(-1) ?? '';
+      case 'store_load':
+        return 1;
+      case 'store_get': {
+        const key = String(args.key);
+        return key in files ? [JSON.parse(JSON.stringify(files[key])), true] : [null, false];
+      }
+      case 'store_set':
+        files[String(args.key)] = JSON.parse(JSON.stringify(args.value));
+        return null;
+      case 'store_save':
+        return null;
+      case 'download_https_file':
+        return `/home/user/Downloads/${String(args.filename)}`;
+      case 'open_external_url':
+        return null;
+      default:
+        throw `unknown_command: ${name}`;
+    }
+  };
+  w.glyphery = { invoke: answer };
 }
 
 const chromium = useChromiumApp();
@@ -84,7 +108,7 @@ describe('interface monkey test', () => {
         p.on('console', (message) => {
           if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
         });
-        await p.addInitScript(storeHost);
+        await p.addInitScript(storeHost, SEED);
         await p.addInitScript(() => {
           window.addEventListener('unhandledrejection', (event) =>
             console.error(`unhandled rejection: ${String(event.reason)}`),
@@ -353,6 +377,21 @@ describe('interface monkey test', () => {
         await expect
           .poll(() => stored('recentEmojis'), { message: `stored recent list ${label}`, timeout: 15000 })
           .toEqual(model.recent);
+        // The tab switches as last set (all shown until one is first switched).
+        await expect
+          .poll(
+            () =>
+              page.evaluate(
+                () =>
+                  (window as unknown as { __store: Record<string, unknown> }).__store.featureVisibility ?? {
+                    recent: true,
+                    favorites: true,
+                    optimizer: true,
+                  },
+              ),
+            { message: `stored tab switches ${label}`, timeout: 15000 },
+          )
+          .toEqual(model.visible);
         for (const flag of ['recent', 'favorites'] as const) {
           if (!model.visible[flag]) continue;
           await clickNth(`.feature-nav .${flag === 'favorites' ? 'favorite' : flag}-tab`, 0);

@@ -1,9 +1,6 @@
 // The style sheet in Chromium: layouts by window width, sizes that follow the emoji size, tab colours,
-// floating elements, page scrolling, colour emoji and the loader. Also saves screenshots of the three
-// layouts (GLYPHERY_SCREENSHOT_DIR, else a folder in the system's temporary directory).
-import { mkdir } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+// floating elements, page scrolling, colour emoji and the loader. Screenshots of the layouts, for a
+// person to look at, come from scripts/screenshots.mjs (`make screenshots`).
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { readEndpoints } from '../scripts/endpoints.mjs';
@@ -449,83 +446,4 @@ describe('states', () => {
     expect(title).toEqual({ background: 'rgba(255, 255, 255, 0.99)', blur: 'none' });
     await page.context().close();
   });
-});
-
-describe('screenshots', () => {
-  const sizes = [
-    { name: 'wide', width: 1120 },
-    { name: 'medium', width: 900 },
-    { name: 'narrow', width: 600 },
-  ];
-  const folder = process.env.GLYPHERY_SCREENSHOT_DIR ?? join(tmpdir(), 'glyphery-screenshots');
-  const history = [
-    { id: 'a', input: '今天天气很好', output: '今天天气很好☀️', createdAt: Date.UTC(2025, 4, 1, 8, 30) },
-    { id: 'b', input: '周末一起去爬山吧', output: '周末一起去爬山吧⛰️🥾', createdAt: Date.UTC(2025, 4, 2, 9, 15) },
-  ];
-
-  /** Remote images answered by a drawn placeholder, so the media cards show as they would online. */
-  async function stubImages(page: Page): Promise<void> {
-    const svg =
-      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><circle cx="32" cy="32" r="28" fill="#f6c343"/>' +
-      '<circle cx="23" cy="26" r="4" fill="#5b3a1a"/><circle cx="41" cy="26" r="4" fill="#5b3a1a"/>' +
-      '<path d="M20 40q12 10 24 0" stroke="#5b3a1a" stroke-width="4" fill="none"/></svg>';
-    const { previewHost, animatedEmojiHost, gifImageHost } = readEndpoints();
-    for (const host of [previewHost, animatedEmojiHost, gifImageHost]) {
-      await page.route(`${host}/**`, (route) =>
-        route.fulfill({ status: 200, contentType: 'image/svg+xml', body: svg }),
-      );
-    }
-  }
-
-  it.each(sizes)(
-    '$name ($width × 760): main view, settings and optimizer',
-    async ({ name, width }) => {
-      await mkdir(folder, { recursive: true });
-      const page = await open(width, 760, { optimizerHistory: history });
-      await stubImages(page);
-      await page.route(`${readEndpoints().optimizerWebhookUrl}?*`, (route) =>
-        route.fulfill({
-          status: 200,
-          contentType: 'application/json',
-          headers: { 'access-control-allow-origin': '*' },
-          body: JSON.stringify({ output: '把握今天，🌟 一起加油！💪' }),
-        }),
-      );
-      await selectEmoji(page, '👋');
-      await page.waitForSelector('.gif-resource-card img', { state: 'attached' });
-      await page.waitForTimeout(900);
-      // The copy button shows the toast at the top right, opposite the settings button.
-      const paneShown = await page.locator('.detail-pane').isVisible();
-      // The toast lives 1.6 s; on a loaded machine the click's round trip can outlast it, so the
-      // copy is repeated until the toast is caught on screen.
-      for (let attempt = 0; ; attempt++) {
-        await page.click(paneShown ? '.detail-icon-button' : '.emoji-cell');
-        try {
-          await page.waitForSelector('.toast', { timeout: 5000 });
-          break;
-        } catch (error) {
-          if (attempt === 4) throw error;
-        }
-      }
-      await page.screenshot({ path: join(folder, `${name}-main.png`) });
-      if (paneShown) {
-        await page.evaluate(() => document.querySelector('.detail-pane')!.scrollTo({ top: 10_000 }));
-        await page.screenshot({ path: join(folder, `${name}-detail-media.png`) });
-      }
-
-      await page.click('.settings-fab');
-      await page.waitForSelector('.settings-page');
-      await page.screenshot({ path: join(folder, `${name}-settings.png`) });
-
-      await page.click('.text-button');
-      await page.click('.optimizer-tab');
-      await page.fill('.optimizer-field textarea', '把握今天，一起加油！');
-      await page.click('.optimizer-actions .primary-button');
-      await page.waitForSelector('.optimizer-result-body');
-      await page.waitForTimeout(1700);
-      await page.screenshot({ path: join(folder, `${name}-optimizer.png`) });
-      await page.context().close();
-    },
-    60_000,
-  );
 });
