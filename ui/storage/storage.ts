@@ -361,17 +361,22 @@ export function createStorage(deps: StorageDeps) {
   }
 
   function flushEmojiSizeSave(): void {
+    void writePendingSize();
+  }
+
+  /** Settles once a waiting size has reached the store (or failed to). */
+  function writePendingSize(): Promise<void> {
     cancelSizeTimer();
     const size = pendingSize;
     pendingSize = null;
-    if (size !== null) saveEmojiSize(size);
+    return size === null ? Promise.resolve() : saveEmojiSize(size);
   }
 
   /** The local copy is the one read at start; the store's copy is read back only by a refresh. */
-  function saveEmojiSize(size: number): void {
+  function saveEmojiSize(size: number): Promise<void> {
     knownSize = size;
     writeLocalSync(local, STORE_KEYS.emojiSize, size);
-    writeValue(STORE_KEYS.emojiSize, size).catch(ignore);
+    return writeValue(STORE_KEYS.emojiSize, size).catch(ignore);
   }
 
   function dropPendingEmojiSize(): void {
@@ -381,10 +386,12 @@ export function createStorage(deps: StorageDeps) {
 
   // --- another copy of the app on the same file ---------------------------------------------
 
-  /** The window was left: what waits for its pause is written now, so that another copy can see it. */
-  function flushPendingChanges(): Promise<void> {
-    flushEmojiSizeSave();
-    return flushRecent();
+  /**
+   * The window was left or is closing: what waits for its pause is written now. Settles once both
+   * writes have reached the store (or failed), so a closing window can wait for them.
+   */
+  async function flushPendingChanges(): Promise<void> {
+    await Promise.all([writePendingSize(), flushRecent()]);
   }
 
   /** A change of this run that the file does not hold yet: a refresh must not replace it. */
