@@ -75,6 +75,15 @@ describe('closing the window right after a change', () => {
     expect(shown).toEqual(['😀']);
   });
 
+  it('closes all the same when the page never answers', async () => {
+    const session = await open();
+    // Taken before the interface's own listener sees it: the close request is never answered.
+    await session.execute(
+      `window.addEventListener('glyphery-close-request', (event) => event.stopImmediatePropagation(), { capture: true });`,
+    );
+    await closeByWindowManager(session);
+  });
+
   it('keeps an emoji size set just before the window closed', async () => {
     const session = await open();
     await session.click('.settings-fab');
