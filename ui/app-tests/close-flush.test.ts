@@ -1,7 +1,7 @@
 // A copy or a size change made just before the user closes the window is still written: the
 // window is closed through the window manager (Alt+F4 under openbox, the close request a user's
 // title-bar button sends) well inside the recent list's and the size's debounce.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import {
   AppSession,
   appExit,
@@ -23,16 +23,32 @@ describe('closing the window right after a change', () => {
 
   const xdotool = (...args: string[]): string =>
     runCommand('xdotool', args, { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
+  /** The app's visible windows, one id a line; xdotool fails its search while there are none. */
+  const visibleWindows = (): string => {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', 'Glyphery').trim();
+    } catch {
+      return '';
+    }
+  };
 
-  beforeEach(async () => {
+  beforeAll(async () => {
     display = await startXvfb();
     stopWindowManager = await startWindowManager(display);
+  });
+
+  beforeEach(() => {
     profile = makeProfile();
   });
 
   afterEach(async () => {
     await app?.close().catch(() => {});
     app = null;
+    // The next test activates its own window, not this one's on its way out.
+    await waitFor(async () => visibleWindows() === '', 20000);
+  });
+
+  afterAll(async () => {
     await stopWindowManager?.();
     await display?.stop();
   });
@@ -42,7 +58,7 @@ describe('closing the window right after a change', () => {
     const session = await AppSession.start(display, profile, {}, { watchExit: true });
     app = session;
     await session.cellsShown();
-    const window = await waitFor(async () => xdotool('search', '--onlyvisible', '--name', 'Glyphery').trim());
+    const window = await waitFor(async () => visibleWindows());
     xdotool('windowactivate', '--sync', window.split('\n')[0]!);
     await waitFor(() => session.execute('return document.hasFocus()'), 10000);
     return session;
