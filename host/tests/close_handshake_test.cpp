@@ -66,6 +66,17 @@ TEST(CloseHandshake, ClosesWhenThePageNeverAnswers) {
   EXPECT_EQ(window.calls, (std::vector<std::string>{"ask_page", "close_window"}));
 }
 
+TEST(CloseHandshake, ClosesAtOnceWhenThePageDiesWhileItIsAsked) {
+  FakeWindow window;
+  window.handshake.page_gone();  // a death with no close under way is the reload's affair
+  EXPECT_EQ(window.handshake.state(), CloseHandshake::State::open);
+  window.handshake.request_close();
+  window.handshake.page_gone();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"ask_page", "close_window"}));
+  window.fire_timers();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"ask_page", "close_window"}));
+}
+
 TEST(CloseHandshake, AnAnswerWithoutACloseRequestChangesNothing) {
   FakeWindow window;
   window.handshake.page_flushed();

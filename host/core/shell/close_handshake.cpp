@@ -24,6 +24,10 @@ void CloseHandshake::page_flushed() {
   if (state_ == State::waiting) close();
 }
 
+void CloseHandshake::page_gone() {
+  if (state_ == State::waiting) close();
+}
+
 void CloseHandshake::close() {
   state_ = State::closed;
   if (hooks_.close_window) hooks_.close_window();

@@ -41,6 +41,9 @@ class CloseHandshake {
   // The page's answer; ignored unless a close waits for it.
   void page_flushed();
 
+  // The page's process died: a close that waits for its answer goes at once, as no answer can come.
+  void page_gone();
+
   State state() const { return state_; }
 
  private:

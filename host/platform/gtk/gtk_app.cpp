@@ -244,6 +244,10 @@ CloseHandshake::Hooks close_hooks(App* app) {
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* app = static_cast<App*>(data);
   if (!app->window) return;  // closing: nothing to show the interface in
+  if (app->options->close->state() == CloseHandshake::State::waiting) {
+    app->options->close->page_gone();  // asked to close: no answer can come now
+    return;
+  }
   const bool reload = app->reloads.allow(ReloadBudget::Clock::now());
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"

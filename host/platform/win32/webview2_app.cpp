@@ -338,6 +338,10 @@ HRESULT on_process_failed(App& app, ICoreWebView2ProcessFailedEventArgs* args) {
   if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
   const ProcessRecovery recovery = recovery_for_process_failure(static_cast<int>(kind));
   if (recovery == ProcessRecovery::none) return S_OK;  // WebView2 restarts those by itself
+  if (app.options->close->state() == CloseHandshake::State::waiting) {
+    app.options->close->page_gone();  // asked to close: no answer can come now
+    return S_OK;
+  }
   const char* what = recovery == ProcessRecovery::recreate_web_view ? "the web view's browser process exited"
                                                                     : "the interface's renderer process exited";
   if (!app.reloads.allow(ReloadBudget::Clock::now())) {
