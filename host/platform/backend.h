@@ -12,6 +12,7 @@
 #include "core/commands/clipboard.h"
 #include "core/runtime/task_runtime.h"
 #include "core/shell/app_description.h"
+#include "core/shell/close_handshake.h"
 
 namespace glyphery::platform {
 
@@ -28,6 +29,7 @@ struct RunOptions {
   bool automation = false;                // allow WebKitWebDriver to drive the window
   std::string test_endpoints_script;      // automation only: the page's replacement addresses
   std::function<void()> on_first_window;  // tests and tools hook here
+  CloseHandshake* close = nullptr;        // close requests go through it; the page answers on the channel
 };
 
 // Creates the window and its web view and runs the event loop until the window closes.

@@ -28,6 +28,7 @@ inline int run_program(const std::function<void(const AppDescription&, RunOption
     options.channel = &services.open_channel(description.grant, description.refused_services);
     options.channel_token = services.channel_token();
     options.open_in_browser = [&services](const std::string& url) { services.open_in_browser_later(url); };
+    options.close = &services.close_handshake();
     system_options(description, options);
     auto outcome = run_application(description, options);
     late_jobs = !services.finish_after_window();

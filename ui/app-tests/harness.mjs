@@ -364,6 +364,6 @@ export async function startWindowManager(display) {
     if (failed) throw failed;
     const out = runCommand('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' });
     return /window id/.test(out);
-  }, 10000);
+  }, 30000); // a loaded machine may take a while to start it
   return () => stopProcess(proc);
 }

@@ -41,6 +41,8 @@ export interface HostCommandTable {
   open_external_url: { args: { url: string }; result: null };
   /** Saves a file of the permitted image hosts into the Downloads folder; yields its full path. */
   download_https_file: { args: { url: string; filename: string }; result: string };
+  /** The answer to the host's close request: what waited for its debounce has been sent. */
+  page_flushed: { args: Record<string, never>; result: null };
 }
 
 export type HostCommand = keyof HostCommandTable;
@@ -64,5 +66,6 @@ export function hostCommands(transport: HostTransport = invoke) {
     storeReload: (rid: StoreHandle) => send('store_reload', { rid }),
     openExternalUrl: (url: string) => send('open_external_url', { url }),
     downloadHttpsFile: (url: string, filename: string) => send('download_https_file', { url, filename }),
+    pageFlushed: () => send('page_flushed', {}),
   };
 }

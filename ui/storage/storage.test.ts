@@ -386,6 +386,41 @@ describe('another copy of the app on the same file', () => {
     expect([store.setsOf('recentEmojis'), store.setsOf('emojiSize')]).toEqual([[['X', 'R1']], [44]]);
   });
 
+  it('settles the flush only once a waiting size has been saved, so a closing window can wait for it', async () => {
+    const { store, storage } = setUp(FILE);
+    storage.scheduleEmojiSizeSave(44);
+    const releaseSave = store.hold('save');
+    let settled = false;
+    const flushed = storage.flushPendingChanges().then(() => (settled = true));
+    await settle();
+    expect(store.setsOf('emojiSize')).toEqual([44]);
+    expect(settled).toBe(false);
+    releaseSave();
+    await flushed;
+    expect(store.state.file).toMatchObject({ emojiSize: 44 });
+  });
+
+  it('settles a second flush only once the write that the first one began has been saved', async () => {
+    // The window's blur begins the write (the recent list is merged with the stored one first), and
+    // the close request comes while that is under way, finding nothing pending.
+    const { store, storage } = setUp(FILE);
+    storage.pushRecentEmoji('X');
+    storage.scheduleEmojiSizeSave(44);
+    const releaseGet = store.hold('get');
+    const releaseSave = store.hold('save');
+    void storage.flushPendingChanges();
+    let settled = false;
+    const closing = storage.flushPendingChanges().then(() => (settled = true));
+    await settle();
+    expect(settled).toBe(false);
+    releaseGet();
+    await settle();
+    expect(settled).toBe(false);
+    releaseSave();
+    await closing;
+    expect(store.state.file).toMatchObject({ recentEmojis: ['X', 'R1'], emojiSize: 44 });
+  });
+
   it('shows what the file now holds for the values loaded this run, and the size, on coming back', async () => {
     const { store, storage, view, local } = await withOtherCopysWrites();
     await storage.refreshFromStore();

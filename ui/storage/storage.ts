@@ -124,6 +124,7 @@ const globalTimers: Timers = {
 };
 
 const ignore = (): void => {};
+const settleBoth = (a: Promise<void>, b: Promise<void>): Promise<void> => Promise.all([a, b]).then(ignore, ignore);
 
 const sameJson = (a: unknown, b: unknown): boolean => JSON.stringify(a) === JSON.stringify(b);
 
@@ -145,6 +146,10 @@ export function createStorage(deps: StorageDeps) {
   let recentTimer: unknown = null;
   let pendingSize: number | null = null;
   let sizeTimer: unknown = null;
+  // The writes begun and not yet settled: a flush that finds nothing pending still waits for them,
+  // so a closing window does not go while the write its blur began is under way.
+  let recentWrites: Promise<void> = Promise.resolve();
+  let sizeWrites: Promise<void> = Promise.resolve();
   /** The size the view shows, as read at start, moved by the slider or refreshed from the store. */
   let knownSize: number | null = null;
   /** Writes under way per key: until they end, the key's value here is newer than the file's. */
@@ -322,12 +327,16 @@ export function createStorage(deps: StorageDeps) {
     }, RECENT_FLUSH_DELAY_MS);
   }
 
-  /** Never rejects: a failed read or write leaves nothing to report. */
-  async function flushRecent(): Promise<void> {
+  /** Never rejects: a failed read or write leaves nothing to report. Settles once every recent write begun so far has. */
+  function flushRecent(): Promise<void> {
     cancelRecentTimer();
     const taken = pendingRecent;
     pendingRecent = null;
-    if (taken === null) return;
+    if (taken !== null) recentWrites = settleBoth(recentWrites, writeRecent(taken));
+    return recentWrites;
+  }
+
+  async function writeRecent(taken: string[]): Promise<void> {
     try {
       const list = tracked.recentEmojis.loaded ? taken : await loadRecentEmojis();
       await saveRecentEmojis(list);
@@ -361,17 +370,23 @@ export function createStorage(deps: StorageDeps) {
   }
 
   function flushEmojiSizeSave(): void {
+    void writePendingSize();
+  }
+
+  /** Settles once a waiting size, and every size write begun before, has reached the store (or failed to). */
+  function writePendingSize(): Promise<void> {
     cancelSizeTimer();
     const size = pendingSize;
     pendingSize = null;
-    if (size !== null) saveEmojiSize(size);
+    if (size !== null) sizeWrites = settleBoth(sizeWrites, saveEmojiSize(size));
+    return sizeWrites;
   }
 
   /** The local copy is the one read at start; the store's copy is read back only by a refresh. */
-  function saveEmojiSize(size: number): void {
+  function saveEmojiSize(size: number): Promise<void> {
     knownSize = size;
     writeLocalSync(local, STORE_KEYS.emojiSize, size);
-    writeValue(STORE_KEYS.emojiSize, size).catch(ignore);
+    return writeValue(STORE_KEYS.emojiSize, size).catch(ignore);
   }
 
   function dropPendingEmojiSize(): void {
@@ -381,10 +396,12 @@ export function createStorage(deps: StorageDeps) {
 
   // --- another copy of the app on the same file ---------------------------------------------
 
-  /** The window was left: what waits for its pause is written now, so that another copy can see it. */
-  function flushPendingChanges(): Promise<void> {
-    flushEmojiSizeSave();
-    return flushRecent();
+  /**
+   * The window was left or is closing: what waits for its pause is written now. Settles once both
+   * writes have reached the store (or failed), so a closing window can wait for them.
+   */
+  async function flushPendingChanges(): Promise<void> {
+    await Promise.all([writePendingSize(), flushRecent()]);
   }
 
   /** A change of this run that the file does not hold yet: a refresh must not replace it. */

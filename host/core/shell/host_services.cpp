@@ -30,6 +30,11 @@ HostServices::HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique
   register_clipboard_commands(all_services_, *clipboard_);
   register_store_commands(all_services_, stores_);
   register_host_commands(host_commands_, HostCommandThreads{downloads_, opener_waits_, *poster_});
+  // The page has sent what waited for its debounce; commands run on the window's thread.
+  host_commands_.add_sync(kPageFlushedCommand, [this](const Json&) {
+    close_.page_flushed();
+    return Outcome::success();
+  });
 }
 
 const Channel& HostServices::open_channel(const std::set<std::string, std::less<>>& grant,

@@ -12,6 +12,7 @@
 #include "core/commands/clipboard.h"
 #include "core/runtime/cancellable_runtime.h"
 #include "core/runtime/task_runtime.h"
+#include "core/shell/close_handshake.h"
 #include "core/store/store_service.h"
 
 namespace glyphery {
@@ -25,6 +26,10 @@ class HostServices {
   const Channel& open_channel(const std::set<std::string, std::less<>>& grant,
                               const std::set<std::string, std::less<>>& refused);
   const std::string& channel_token() const { return token_; }
+
+  // The window's close waits for the page's answer, which comes as the host command
+  // kPageFlushedCommand; the window attaches its hooks.
+  CloseHandshake& close_handshake() { return close_; }
 
   // The navigation lock's new windows: the opener starts now and is waited for elsewhere, so the
   // window never waits for a browser that the opener keeps in the foreground.
@@ -49,6 +54,7 @@ class HostServices {
   CommandTable granted_;
   std::string token_;
   std::optional<Channel> channel_;
+  CloseHandshake close_;
 };
 
 }  // namespace glyphery

@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -86,7 +88,8 @@ struct App {
   WebKitWebView* web_view = nullptr;
   std::string run_error;
   std::unique_ptr<PendingReplies> replies;
-  ReloadBudget reloads;  // after the web process died
+  ReloadBudget reloads;   // after the web process died
+  guint close_timer = 0;  // the limit on the page's answer to a close request, while it runs
 };
 
 // Injected into the interface's top frame before any page script: window.glyphery.invoke
@@ -193,15 +196,66 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // outlives it and its signals may still come in the loop's last moments: they find no window.
 void on_window_destroyed(GtkWidget*, gpointer data) { static_cast<App*>(data)->window = nullptr; }
 
-// window.close() from the page and WebDriver's session end both arrive here.
-void on_web_view_close(WebKitWebView*, gpointer data) {
-  auto* app = static_cast<App*>(data);
-  if (app->window) gtk_window_destroy(GTK_WINDOW(app->window));
+// Whether the interface is there to answer a close request: not once the window shows the notice
+// that replaced it.
+bool interface_shown(const App& app) {
+  return app.window && gtk_window_get_child(GTK_WINDOW(app.window)) == GTK_WIDGET(app.web_view);
+}
+
+// The title bar, the window manager, the page's window.close() and WebDriver's session end all
+// ask here; the window goes once the page has written what was pending, or after the limit.
+void request_close(App* app) {
+  if (app->window) app->options->close->request_close(interface_shown(*app));
+}
+
+// The window manager's close (the title bar's button, Alt+F4): held until the handshake closes.
+gboolean on_close_request(GtkWindow*, gpointer data) {
+  request_close(static_cast<App*>(data));
+  return TRUE;
+}
+
+void on_web_view_close(WebKitWebView*, gpointer data) { request_close(static_cast<App*>(data)); }
+
+struct CloseTimer {
+  App* app;
+  std::function<void()> fire;
+};
+
+gboolean on_close_timer(gpointer data) {
+  auto* timer = static_cast<CloseTimer*>(data);
+  timer->app->close_timer = 0;
+  timer->fire();
+  return G_SOURCE_REMOVE;
+}
+
+CloseHandshake::Hooks close_hooks(App* app) {
+  return {
+      .ask_page =
+          [app] {
+            const std::string script = std::string("window.dispatchEvent(new Event('") + kCloseRequestEvent + "'));";
+            webkit_web_view_evaluate_javascript(app->web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr);
+          },
+      .start_timer =
+          [app](std::chrono::milliseconds delay, std::function<void()> fire) {
+            app->close_timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), on_close_timer,
+                                                  new CloseTimer{app, std::move(fire)},
+                                                  [](gpointer data) { delete static_cast<CloseTimer*>(data); });
+          },
+      .close_window =
+          [app] {
+            if (app->window) gtk_window_destroy(GTK_WINDOW(app->window));
+          },
+  };
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* app = static_cast<App*>(data);
   if (!app->window) return;  // closing: nothing to show the interface in
+  if (app->options->close->state() == CloseHandshake::State::waiting) {
+    app->options->close->page_gone();  // asked to close: no answer can come now
+    return;
+  }
   const bool reload = app->reloads.allow(ReloadBudget::Clock::now());
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
@@ -283,6 +337,7 @@ void on_activate(GtkApplication* application, gpointer data) {
   g_object_ref_sink(app->web_view);
   app->window = gtk_application_window_new(application);
   g_signal_connect(app->window, "destroy", G_CALLBACK(on_window_destroyed), app);
+  g_signal_connect(app->window, "close-request", G_CALLBACK(on_close_request), app);
   gtk_window_set_title(GTK_WINDOW(app->window), window.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(app->window), window.width, window.height);
   gtk_window_set_resizable(GTK_WINDOW(app->window), window.resizable);
@@ -303,6 +358,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   app.description = &description;
   app.options = &options;
   app.replies = std::make_unique<PendingReplies>(make_main_thread_poster());
+  options.close->attach(close_hooks(&app));
 
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, kGtkInterfaceScheme, serve_interface_request, &app, nullptr);
@@ -323,6 +379,8 @@ std::optional<std::string> run_application(const AppDescription& description, co
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
   // The window is gone: answers still on their way are dropped, here on the main thread.
   app.replies->close();
+  if (app.close_timer != 0) g_source_remove(app.close_timer);
+  options.close->attach({});  // the hooks point into `app`
   // Nothing may call back into `app` once it is gone, should WebKit keep the view or the context.
   g_signal_handlers_disconnect_by_data(context, &app);
   if (app.web_view) {

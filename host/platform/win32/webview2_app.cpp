@@ -5,10 +5,13 @@
 // the navigation lock. The decisions themselves are in webview2_policy.
 #include <shlwapi.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "WebView2.h"
 #include "core/os/os_environment.h"
@@ -167,6 +170,7 @@ struct App {
   std::unique_ptr<MainThreadPoster> tasks;  // work that must not run inside a web view's own event
   ReloadBudget reloads;                     // after a web view process died
   std::string run_error;
+  std::function<void()> close_timer_fired;  // the limit on the page's answer to a close request
 
   // Setting up failed after the window was shown: the window goes, the loop ends, and the error
   // is the run's outcome.
@@ -335,6 +339,10 @@ HRESULT on_process_failed(App& app, ICoreWebView2ProcessFailedEventArgs* args) {
   if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
   const ProcessRecovery recovery = recovery_for_process_failure(static_cast<int>(kind));
   if (recovery == ProcessRecovery::none) return S_OK;  // WebView2 restarts those by itself
+  if (app.options->close->state() == CloseHandshake::State::waiting) {
+    app.options->close->page_gone();  // asked to close: no answer can come now
+    return S_OK;
+  }
   const char* what = recovery == ProcessRecovery::recreate_web_view ? "the web view's browser process exited"
                                                                     : "the interface's renderer process exited";
   if (!app.reloads.allow(ReloadBudget::Clock::now())) {
@@ -404,7 +412,7 @@ std::optional<std::string> attach_events(App& app) {
       [&app](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
         return on_new_window_requested(app, args);
       });
-  // window.close() from the page closes the window, which ends the program.
+  // window.close() from the page asks the window to close, as the title bar does.
   auto close_requested = Handler<ICoreWebView2WindowCloseRequestedEventHandler>::make(
       IID_ICoreWebView2WindowCloseRequestedEventHandler, [&app](ICoreWebView2*, IUnknown*) {
         if (app.window != nullptr) PostMessageW(app.window, WM_CLOSE, 0, 0);
@@ -492,6 +500,38 @@ void create_web_view(App& app) {
   }
 }
 
+constexpr UINT_PTR kCloseTimer = 1;
+
+// Whether a page is there to answer a close request: not while the web view is made again, nor
+// once the notice has replaced it.
+bool interface_shown(const App& app) { return app.web_view && app.frame != nullptr && app.frame->notice.empty(); }
+
+CloseHandshake::Hooks close_hooks(App& app) {
+  return {
+      .ask_page =
+          [&app] {
+            if (!app.web_view) return;
+            const std::wstring script =
+                win32::widen(std::string("window.dispatchEvent(new Event('") + kCloseRequestEvent + "'));");
+            auto done = Handler<ICoreWebView2ExecuteScriptCompletedHandler>::make(
+                IID_ICoreWebView2ExecuteScriptCompletedHandler, [](HRESULT, LPCWSTR) { return S_OK; });
+            app.web_view->ExecuteScript(script.c_str(), done.get());
+          },
+      .start_timer =
+          [&app](std::chrono::milliseconds delay, std::function<void()> fire) {
+            app.close_timer_fired = std::move(fire);
+            if (app.window == nullptr ||
+                SetTimer(app.window, kCloseTimer, static_cast<UINT>(delay.count()), nullptr) == 0) {
+              app.close_timer_fired();  // no timer: the window must not wait for the page unbounded
+            }
+          },
+      .close_window =
+          [&app] {
+            if (app.window != nullptr) DestroyWindow(app.window);
+          },
+  };
+}
+
 // COM for the window's thread, for as long as the run lasts.
 class ComApartment {
  public:
@@ -522,13 +562,24 @@ std::optional<std::string> run_application(const AppDescription& description, co
   if (auto* error = std::get_if<std::string>(&environment)) return *error;
   app.environment = std::move(std::get<ComRef<ICoreWebView2Environment>>(environment));
 
-  MainWindow state{&description.window, {}, {}, {}, {}};
+  MainWindow state{&description.window, {}, {}, {}, {}, {}, {}};
   state.on_resized = [&app](HWND) { app.fit_to_window(); };
   state.on_moved = [&app](HWND) {
     if (app.controller) app.controller->NotifyParentWindowPositionChanged();
   };
   state.on_focused = [&app](HWND) {
     if (app.controller) app.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  };
+  // The window goes once the page has written what was pending, or after the limit.
+  options.close->attach(close_hooks(app));
+  state.on_close = [&app](HWND) {
+    app.options->close->request_close(interface_shown(app));
+    return true;
+  };
+  state.on_timer = [&app](HWND window, UINT_PTR id) {
+    if (id != kCloseTimer) return;
+    KillTimer(window, id);
+    if (auto fire = std::exchange(app.close_timer_fired, nullptr)) fire();
   };
   auto created = create_main_window(&state);
   if (auto* error = std::get_if<std::string>(&created)) return *error;
@@ -546,6 +597,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   // view is closed.
   if (IsWindow(app.window)) DestroyWindow(app.window);
   app.window = nullptr;
+  options.close->attach({});  // the hooks point into `app`
   app.tasks->close();
   if (app.replies) app.replies->close();
   if (app.controller) app.controller->Close();

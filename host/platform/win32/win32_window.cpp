@@ -93,6 +93,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_PRINTCLIENT:
       paint_client(window, reinterpret_cast<HDC>(wparam), state);
       return 0;
+    case WM_CLOSE:
+      if (state != nullptr && state->on_close && state->on_close(window)) return 0;
+      break;
+    case WM_TIMER:
+      if (state != nullptr && state->on_timer) {
+        state->on_timer(window, wparam);
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

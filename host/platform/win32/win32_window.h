@@ -25,7 +25,11 @@ struct MainWindow {
   std::function<void(HWND)> on_resized;  // the client area changed size (not when minimised)
   std::function<void(HWND)> on_moved;
   std::function<void(HWND)> on_focused;  // the window got the keyboard focus
-  std::wstring notice;                   // painted in the client area when not empty
+  // WM_CLOSE (the title bar, Alt+F4, the page): true when the caller takes the close over and destroys
+  // the window itself later; without it, or on false, the window is destroyed at once.
+  std::function<bool(HWND)> on_close;
+  std::function<void(HWND, UINT_PTR)> on_timer;  // WM_TIMER of a timer set on the window
+  std::wstring notice;                           // painted in the client area when not empty
 };
 
 // Creates the window from `state->description` (client size at the window's DPI, minimum size,

@@ -13,6 +13,8 @@ import { SettingsPage } from '../settings/SettingsPage';
 import type { ViewState } from '../state/view-state';
 import { createStorageSink } from '../state/storage-sink';
 import { syncStorageWithWindowFocus } from '../state/window-focus';
+import { flushStorageBeforeClose } from '../state/window-close';
+import { hostCommands } from '../../host/commands';
 import { TopBar } from './TopBar';
 
 const ACTIVITY_EVENTS = ['pointerdown', 'keydown', 'wheel', 'touchstart', 'scroll'] as const;
@@ -27,8 +29,8 @@ function useStoreState(model: MainViewModel): ViewState {
 }
 
 /**
- * Window-level activity, the storage binding, the idle prefetch and the store's sync with the
- * window's focus, for the life of the main view.
+ * Window-level activity, the storage binding, the idle prefetch, the store's sync with the
+ * window's focus and the writes before the window closes, for the life of the main view.
  */
 function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void {
   useEffect(() => {
@@ -37,8 +39,10 @@ function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void 
     storage.bindStorageView(createStorageSink(store));
     const cancelPrefetch = storage.startIdlePrefetch(actions.isIdle);
     const stopFocusSync = syncStorageWithWindowFocus(window, storage);
+    const stopCloseFlush = flushStorageBeforeClose(window, storage, () => hostCommands().pageFlushed());
     return () => {
       stopFocusSync();
+      stopCloseFlush();
       for (const type of ACTIVITY_EVENTS) window.removeEventListener(type, markActivity);
       cancelPrefetch();
       void storage.endMainView();
