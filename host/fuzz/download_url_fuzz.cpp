@@ -35,7 +35,7 @@ std::string lower(std::string text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<std::string> allowed = [] {
     std::vector<std::string> hosts = glyphery::endpoint_download_hosts();
-    hosts.push_back("127.0.0.1");
+    hosts.emplace_back("127.0.0.1");
     return hosts;
   }();
   const std::string_view url(reinterpret_cast<const char*>(data), size);

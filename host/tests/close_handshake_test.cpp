@@ -21,13 +21,13 @@ struct FakeWindow {
 
   FakeWindow() {
     handshake.attach({
-        .ask_page = [this] { calls.push_back("ask_page"); },
+        .ask_page = [this] { calls.emplace_back("ask_page"); },
         .start_timer =
             [this](std::chrono::milliseconds d, std::function<void()> fire) {
               delay = d;
               timers.push_back(std::move(fire));
             },
-        .close_window = [this] { calls.push_back("close_window"); },
+        .close_window = [this] { calls.emplace_back("close_window"); },
     });
   }
 
