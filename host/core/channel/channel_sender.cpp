@@ -5,7 +5,7 @@
 
 #include <curl/curl.h>
 
-#include "core/downloads/download_url.h"
+#include "core/url/curl_url.h"
 
 namespace glyphery {
 namespace {
@@ -29,14 +29,6 @@ bool has_part(Curl_URL* url, CURLUPart part) {
   return code == CURLUE_OK;
 }
 
-std::optional<std::string> part_of(Curl_URL* url, CURLUPart part) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
-  std::string text(value);
-  curl_free(value);
-  return text;
-}
-
 // The engine reports normalised addresses: anything with spaces, controls or an authority beyond
 // a plain host is not the interface and is not cleaned up here.
 std::optional<Origin> origin_of(std::string_view uri) {
@@ -50,8 +42,8 @@ std::optional<Origin> origin_of(std::string_view uri) {
       has_part(url.get(), CURLUPART_PASSWORD) || has_part(url.get(), CURLUPART_OPTIONS)) {
     return std::nullopt;
   }
-  auto scheme = part_of(url.get(), CURLUPART_SCHEME);
-  auto host = part_of(url.get(), CURLUPART_HOST);
+  auto scheme = url_part(url.get(), CURLUPART_SCHEME);
+  auto host = url_part(url.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return std::nullopt;
   Origin origin{ascii_lowercase(std::move(*scheme)), ascii_lowercase(std::move(*host))};
   // libcurl forgives forms a browser reads differently ("glyphery:///app" has no host there): the

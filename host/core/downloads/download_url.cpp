@@ -29,14 +29,6 @@ std::string strip_url_input(std::string_view url) {
   return out;
 }
 
-std::optional<std::string> get_part(Curl_URL* url, CURLUPart part) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
-  std::string text(value);
-  curl_free(value);
-  return text;
-}
-
 // Any scheme parses, so that a foreign one is reported as unsupported rather than invalid.
 std::optional<CurlUrlHandle> parse_absolute(std::string_view url) {
   CurlUrlHandle handle(curl_url());
@@ -51,16 +43,14 @@ std::optional<CurlUrlHandle> parse_absolute(std::string_view url) {
 
 }  // namespace
 
-void CurlUrlDeleter::operator()(Curl_URL* url) const { curl_url_cleanup(url); }
-
 std::variant<CurlUrlHandle, std::string> parse_download_url(std::string_view url,
                                                             const std::vector<std::string>& allowed_hosts) {
   std::optional<CurlUrlHandle> parsed = parse_absolute(url);
   if (!parsed) return std::string("invalid_url");
   CurlUrlHandle handle = std::move(*parsed);
 
-  const std::optional<std::string> scheme = get_part(handle.get(), CURLUPART_SCHEME);
-  const std::optional<std::string> host = get_part(handle.get(), CURLUPART_HOST);
+  const std::optional<std::string> scheme = url_part(handle.get(), CURLUPART_SCHEME);
+  const std::optional<std::string> host = url_part(handle.get(), CURLUPART_HOST);
   if (!scheme || !host || ascii_lowercase(*scheme) != "https") return std::string("unsupported_url");
   // libcurl keeps the host's case; a host with anything but ASCII never equals an allowed one.
   const std::string normalised_host = ascii_lowercase(*host);
@@ -74,7 +64,7 @@ std::variant<CurlUrlHandle, std::string> parse_download_url(std::string_view url
 std::optional<std::string> host_of_url(std::string_view url) {
   std::optional<CurlUrlHandle> parsed = parse_absolute(url);
   if (!parsed) return std::nullopt;
-  std::optional<std::string> host = get_part(parsed->get(), CURLUPART_HOST);
+  std::optional<std::string> host = url_part(parsed->get(), CURLUPART_HOST);
   if (!host) return std::nullopt;
   return ascii_lowercase(*host);
 }

@@ -2,21 +2,15 @@
 // so the address that was checked is the address that is fetched.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-struct Curl_URL;  // libcurl's CURLU
+#include "core/url/curl_url.h"
 
 namespace glyphery {
-
-struct CurlUrlDeleter {
-  void operator()(Curl_URL* url) const;
-};
-using CurlUrlHandle = std::unique_ptr<Curl_URL, CurlUrlDeleter>;
 
 // Parses `url` as an absolute URL (leading and trailing C0 controls and spaces dropped, tabs and
 // line breaks removed, as browsers do) and requires the scheme "https" and a host equal to one of
