@@ -353,17 +353,34 @@ export class AppSession {
  */
 export async function startWindowManager(display) {
   const env = { ...process.env, DISPLAY: display.display };
-  const proc = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env });
   /** @type {Error | null} */
   let failed = null;
-  proc.on('error', (error) => {
-    failed = new Error(`openbox could not start (scripts/install-deps.sh installs it): ${error.message}`);
-  });
-  // Running once it has taken the root window's supporting-WM property.
+  let said = '';
+  let starts = 0;
+  const start = () => {
+    starts += 1;
+    const started = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'], env });
+    started.stderr.on('data', (chunk) => (said += chunk));
+    started.on('error', (error) => {
+      failed = new Error(`openbox could not start (scripts/install-deps.sh installs it): ${error.message}`);
+    });
+    return started;
+  };
+  let proc = start();
+  // Running once it has taken the root window's supporting-WM property. On a loaded machine openbox
+  // has been seen to end before that; it is started again, and its own words explain a failure.
   await waitFor(async () => {
     if (failed) throw failed;
+    if (proc.exitCode !== null || proc.signalCode !== null) {
+      if (starts >= 3)
+        throw new Error(`openbox ended ${starts} times before it ran: ${said.trim() || 'it said nothing'}`);
+      proc = start();
+      return false;
+    }
     const out = runCommand('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' });
-    return /window id/.test(out);
+    if (!/window id/.test(out))
+      throw new Error(`not running yet (${starts} start(s)): ${said.trim() || 'openbox said nothing'}`);
+    return true;
   }, 30000); // a loaded machine may take a while to start it
   return () => stopProcess(proc);
 }
