@@ -11,6 +11,7 @@ import {
   type Display,
   runCommand,
 } from './harness.mjs';
+import { readClipboard } from './probes';
 import { hasDrawnEmoji, webProcessesUnder } from './web-processes';
 import { accessibleNames, startSessionBus, type SessionBus } from './accessibility';
 
@@ -91,18 +92,7 @@ describe('when the web process dies again and again', () => {
     // A fourth web process draws the interface, and a real click on 😀 copies it.
     await waitFor(async () => webProcessesUnder(run.pid).some(hasDrawnEmoji), 30000, 200);
     const env = { ...process.env, DISPLAY: display.display };
-    const clipboard = () => {
-      try {
-        return runCommand('xclip', ['-o', '-selection', 'clipboard'], {
-          env,
-          encoding: 'utf8',
-          timeout: 2000,
-          stdio: ['ignore', 'pipe', 'ignore'],
-        });
-      } catch {
-        return ''; // empty while the page loads: an error for xclip
-      }
-    };
+    const clipboard = () => readClipboard(env);
     await waitFor(
       async () => {
         runCommand(
