@@ -30,8 +30,10 @@ fi
 if ((${#missing[@]})); then
   echo "install-deps: installing ${missing[*]}"
   if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+  # Another install on the machine (a second checkout's run) holds the package lock for a while: wait for it.
+  wait_lock=(-o DPkg::Lock::Timeout=600)
+  $SUDO apt-get "${wait_lock[@]}" update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${wait_lock[@]}" install -y -q "${missing[@]}"
 fi
 
 # npm ci only when the lock file changed since the last install.
