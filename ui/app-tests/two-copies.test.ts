@@ -101,10 +101,14 @@ describe('two copies of the app on one store file', () => {
     });
     expect(shown).toEqual([SECOND.emoji, FIRST.emoji]);
 
-    const copies = [first.app, second.app];
+    const copies = [first, second];
     for (const index of closing) {
-      await copies[index]!.close();
-      running.splice(running.indexOf(copies[index]!), 1);
+      const copy = copies[index]!;
+      await copy.app.close();
+      running.splice(running.indexOf(copy.app), 1);
+      // The driver's end does not wait for the app: its window goes when the process does. The next
+      // copy's window may get the same X id once the old client has left, so it must be gone first.
+      await waitFor(async () => !windowIds().includes(copy.window), 20000);
     }
     expect(readStore(profile).favorites).toEqual([SECOND.hexcode, FIRST.hexcode]);
 
