@@ -29,9 +29,12 @@ class AssetTableTest : public ::testing::Test {
                              notice_z = pack(notice);
   std::vector<unsigned char> corrupt = {0x1b, 0x03, 0x00, 0xff, 0x42};
   std::vector<AssetEntry> table = {
-      {"/index.html", html_z},          {"/assets/index-abc.js", js_z},
-      {"/assets/index-def.css", css_z}, {"/data/animatedEmojiData.json", json_z},
-      {"/licences/third-party.txt", notice_z}, {"/assets/broken.js", corrupt},
+      {"/index.html", html_z},
+      {"/assets/index-abc.js", js_z},
+      {"/assets/index-def.css", css_z},
+      {"/data/animatedEmojiData.json", json_z},
+      {"/licences/third-party.txt", notice_z},
+      {"/assets/broken.js", corrupt},
   };
 };
 

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string extra = argv[i];
     const auto equals = extra.find('=');
-    if (extra.empty() || extra.front() != '/' || equals == std::string::npos || !fs::is_regular_file(extra.substr(equals + 1))) {
+    if (extra.empty() || extra.front() != '/' || equals == std::string::npos ||
+        !fs::is_regular_file(extra.substr(equals + 1))) {
       std::cerr << "asset_packer: " << extra << " is not /key=<existing file>\n";
       return 1;
     }
