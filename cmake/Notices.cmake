@@ -8,6 +8,9 @@
 find_program(GLYPHERY_NODE node REQUIRED)
 set(GLYPHERY_BUNDLED_PACKAGES ${CMAKE_SOURCE_DIR}/ui/dist-licences/bundled-packages.json CACHE FILEPATH
   "The interface build's list of bundled npm packages")
+if(NOT EXISTS ${GLYPHERY_BUNDLED_PACKAGES})
+  message(WARNING "${GLYPHERY_BUNDLED_PACKAGES} is missing: build the interface first (make ui)")
+endif()
 set(GLYPHERY_NOTICE_DIR ${CMAKE_BINARY_DIR}/notices)
 set(GLYPHERY_NOTICE_TEXT ${GLYPHERY_NOTICE_DIR}/THIRD-PARTY-NOTICES.txt)
 set(GLYPHERY_DEBIAN_COPYRIGHT ${GLYPHERY_NOTICE_DIR}/copyright)
