@@ -32,6 +32,7 @@ echo "test-reproducible: building $commit again in $work/glyphery"
   (cd ui && npm run build) >"$work/ui.log" 2>&1 || { cat "$work/ui.log" >&2; exit 1; }
   cmake --preset release -DGLYPHERY_BUILD_TESTS=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
   nice -n 5 cmake --build build/release -j"${JOBS:-$(nproc)}" >"$work/build.log" 2>&1 || { tail -50 "$work/build.log" >&2; exit 1; }
+  echo "test-reproducible: the second build compiled $(grep -c 'Building C' "$work/build.log") units from scratch"
   BUILD_DIR=build/release scripts/package.sh
 ) || fail "the second build failed"
 second=("$work"/glyphery/build/glyphery_*.deb)
