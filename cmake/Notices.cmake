@@ -15,10 +15,15 @@ set(GLYPHERY_NOTICE_DIR ${CMAKE_BINARY_DIR}/notices)
 set(GLYPHERY_NOTICE_TEXT ${GLYPHERY_NOTICE_DIR}/THIRD-PARTY-NOTICES.txt)
 set(GLYPHERY_DEBIAN_COPYRIGHT ${GLYPHERY_NOTICE_DIR}/copyright)
 
+set(_notice_roots "")
 if(WIN32)
   set(_notice_build windows)
   set(_notice_outputs ${GLYPHERY_NOTICE_TEXT})
   set(_notice_debian "")
+  # The WebView2 SDK's own licence text (config/third-party.json names it by this root).
+  if(GLYPHERY_WEBVIEW2_SDK)
+    set(_notice_roots --root webview2-sdk=${GLYPHERY_WEBVIEW2_SDK})
+  endif()
 else()
   set(_notice_build linux)
   set(_notice_outputs ${GLYPHERY_NOTICE_TEXT} ${GLYPHERY_DEBIAN_COPYRIGHT})
@@ -30,6 +35,7 @@ add_custom_command(OUTPUT ${_notice_outputs}
   COMMAND ${GLYPHERY_NODE} ${CMAKE_SOURCE_DIR}/ui/scripts/notices/build-notice.mjs
     --build ${_notice_build} --bundled ${GLYPHERY_BUNDLED_PACKAGES} --text ${GLYPHERY_NOTICE_TEXT} ${_notice_debian}
     --vendor ${GLYPHERY_PACKAGE_VENDOR} --contact ${GLYPHERY_PACKAGE_MAINTAINER} --homepage ${GLYPHERY_PACKAGE_HOMEPAGE}
+    ${_notice_roots}
   DEPENDS ${GLYPHERY_BUNDLED_PACKAGES} ${CMAKE_SOURCE_DIR}/config/third-party.json ${CMAKE_SOURCE_DIR}/LICENSE
     ${CMAKE_SOURCE_DIR}/CMakeLists.txt ${_notice_scripts} ${_licence_texts}
   COMMENT "Making the third-party notice (${_notice_build})"

@@ -3,8 +3,8 @@
 // interface build) and the components of config/third-party.json for that build. Run by the
 // host's CMake build:
 //   node build-notice.mjs --build linux --bundled <json> --text <out.txt> [--debian-copyright <out>]
-//        --vendor <name> --contact <"Name <mail>"> --homepage <url>
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+//        --vendor <name> --contact <"Name <mail>"> --homepage <url> [--root <name>=<folder> ...]
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -26,16 +26,35 @@ const BUILDS = ['linux', 'windows'];
  * @property {string} [copyright]
  * @property {string} [source]
  * @property {string} [files]
+ * @property {string} [licenseFile] "<root>:<path>", a licence text in a folder the build names
  */
+
+/**
+ * The licence text an entry's `licenseFile` names, read from the folder the build gave for its
+ * root (`--root name=folder`); '' when the build has no such folder (then nothing of the
+ * component is built, and the standard text stands in).
+ * @param {ComponentEntry} entry
+ * @param {Record<string, string>} roots
+ */
+function ownLicenceText(entry, roots) {
+  if (!entry.licenseFile) return '';
+  const [root, ...rest] = entry.licenseFile.split(':');
+  const folder = roots[/** @type {string} */ (root)];
+  if (!folder) return '';
+  const path = join(folder, rest.join(':'));
+  if (!existsSync(path)) throw new Error(`${entry.name}: no licence file ${path}`);
+  return readFileSync(path, 'utf8').replace(/\r\n/g, '\n').trimEnd();
+}
 
 /**
  * A component of config/third-party.json as the notice lists it; an entry naming an npm package
  * reads its licence from the package in `nodeModules`.
  * @param {ComponentEntry} entry
  * @param {string} nodeModules
+ * @param {Record<string, string>} [roots] folders of the build's other inputs, by name
  * @returns {import('./render.mjs').Component}
  */
-export function componentOf(entry, nodeModules) {
+export function componentOf(entry, nodeModules, roots = {}) {
   if (!entry.name || !entry.shipped || !Array.isArray(entry.builds)) {
     throw new Error(`config/third-party.json: an entry lacks name, shipped or builds: ${JSON.stringify(entry)}`);
   }
@@ -60,7 +79,7 @@ export function componentOf(entry, nodeModules) {
     version: entry.version ?? '',
     license: entry.license,
     copyright: entry.copyright,
-    licenseText: '',
+    licenseText: ownLicenceText(entry, roots),
     source: entry.source ?? null,
     shipped: entry.shipped,
     files: entry.files,
@@ -87,8 +106,15 @@ function main() {
       vendor: { type: 'string' },
       contact: { type: 'string' },
       homepage: { type: 'string' },
+      root: { type: 'string', multiple: true },
     },
   });
+  /** @type {Record<string, string>} */
+  const roots = {};
+  for (const pair of values.root ?? []) {
+    const at = pair.indexOf('=');
+    if (at > 0 && at < pair.length - 1) roots[pair.slice(0, at)] = pair.slice(at + 1);
+  }
   const build = values.build ?? '';
   if (!BUILDS.includes(build) || !values.bundled || !values.text) {
     throw new Error('usage: build-notice.mjs --build linux|windows --bundled <json> --text <out> [...]');
@@ -102,7 +128,7 @@ function main() {
     ...bundled.map((/** @type {any} */ p) => ({ ...p, shipped: 'bundled into the interface embedded in the program' })),
     ...config.components
       .filter((/** @type {ComponentEntry} */ entry) => entry.builds?.includes(build))
-      .map((/** @type {ComponentEntry} */ entry) => componentOf(entry, nodeModules)),
+      .map((/** @type {ComponentEntry} */ entry) => componentOf(entry, nodeModules, roots)),
   ];
   const vendor = values.vendor ?? 'Quorvel';
   const input = {

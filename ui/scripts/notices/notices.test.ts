@@ -215,6 +215,14 @@ describe('notice', () => {
       license: 'MIT',
       copyright: '2020 Ada Lovelace',
     });
+    writeFileSync(join(root, 'SDK-LICENSE.txt'), 'Copyright (C) Vendor.\r\nSDK terms.\r\n');
+    const sdk = { name: 'sdk', shipped: 'loader', builds: ['windows'], license: 'BSD-3-Clause', copyright: 'Vendor' };
+    const withFile = { ...sdk, licenseFile: 'sdk:SDK-LICENSE.txt' };
+    expect(componentOf(withFile, root, { sdk: root }).licenseText).toBe('Copyright (C) Vendor.\nSDK terms.');
+    expect(componentOf(withFile, root).licenseText).toBe('');
+    expect(() => componentOf({ ...withFile, licenseFile: 'sdk:MISSING.txt' }, root, { sdk: root })).toThrow(
+      'no licence file',
+    );
     expect(() => componentOf({ name: 'lib', shipped: 'code', builds: ['linux'] }, root)).toThrow(
       'needs license and copyright',
     );
