@@ -1,9 +1,16 @@
 # The Debian package of the program (`make package`, see scripts/package.sh). Its version is the
-# project's; who makes it and where it lives are the settings below, also used by the metainfo.
+# project's; who makes it and where it lives are the settings below, also used by the metainfo and
+# the licence notice. The release date is this version's in the release notes, NEWS.md.
 set(GLYPHERY_PACKAGE_VENDOR "Quorvel" CACHE STRING "Maker of the program")
 set(GLYPHERY_PACKAGE_MAINTAINER "Quorvel <packages@quorvel.example>" CACHE STRING "Maintainer field of the package")
 set(GLYPHERY_PACKAGE_HOMEPAGE "https://www.quorvel.example/glyphery" CACHE STRING "Homepage of the program")
-set(GLYPHERY_RELEASE_DATE "2026-12-13" CACHE STRING "Release date of this version (YYYY-MM-DD)")
+set(GLYPHERY_RELEASE_NOTES ${CMAKE_SOURCE_DIR}/NEWS.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GLYPHERY_RELEASE_NOTES})
+file(STRINGS ${GLYPHERY_RELEASE_NOTES} _release_heading REGEX "^## ${PROJECT_VERSION} \\([0-9-]+\\)")
+if(NOT _release_heading MATCHES "\\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)")
+  message(FATAL_ERROR "NEWS.md has no heading \"## ${PROJECT_VERSION} (YYYY-MM-DD)\" for this version")
+endif()
+set(GLYPHERY_RELEASE_DATE ${CMAKE_MATCH_1})
 
 include(GNUInstallDirs)
 
@@ -17,13 +24,15 @@ set(CPACK_PACKAGE_NAME glyphery)
 set(CPACK_PACKAGE_VENDOR "${GLYPHERY_PACKAGE_VENDOR}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "emoji browser with Chinese and English search")
+# The long description, wrapped to well within the 80 columns a package description may take.
 set(CPACK_PACKAGE_DESCRIPTION "\
-Glyphery (Glyphery桌面版) is a desktop emoji browser made for Chinese-speaking users.
-It shows the Unicode emoji set in nine categories with Chinese and English names,
-finds emoji by Chinese, English, shortcode, code point or the emoji itself, and copies
-one to the clipboard with a single click. It keeps recent emoji and favourites across
-runs, shows skin tones, vendor previews and animated versions, saves GIF versions and
-decorates text with fitting emoji.")
+Glyphery (Glyphery桌面版) is a desktop emoji browser made for
+Chinese-speaking users. It shows the Unicode emoji set in nine categories
+with Chinese and English names, finds emoji by Chinese, English, pinyin,
+shortcode, code point or the emoji itself, and copies one to the clipboard
+with a single click. It keeps recent emoji and favourites across runs,
+shows skin tones, vendor previews and animated versions, saves GIF
+versions and decorates text with fitting emoji.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${GLYPHERY_PACKAGE_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
-[[ -f ui/dist/index.html ]] || (cd ui && npm run build)
+# The interface and its list of bundled packages (for the licence notice) come from one build.
+[[ -f ui/dist/index.html && -f ui/dist-licences/bundled-packages.json ]] || (cd ui && npm run build)
 cmake --preset release >/dev/null
 cmake --build build/release --target asset_packer -j"$JOBS"
 JOBS=$JOBS scripts/build-windows-deps.sh

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Packs the built program (BUILD_DIR, default build/release) into one Debian package and leaves
 # it as build/glyphery_<version>_<arch>.deb, replacing any earlier one. Run `make build` first.
+# The package is reproducible: every time stamp in it is SOURCE_DATE_EPOCH, by default the time
+# of the commit checked out (scripts/test-reproducible.sh builds it twice and compares).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build/release}
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) \
+    || { echo "package: not a git checkout; set SOURCE_DATE_EPOCH" >&2; exit 1; }
+fi
+export SOURCE_DATE_EPOCH
 staging=build/cpack
 
 [[ -f "$build_dir/CPackConfig.cmake" ]] || { echo "package: $build_dir is not configured; run make build" >&2; exit 1; }

@@ -43,7 +43,27 @@ expect_fatal_start() {
   fi
 }
 
+# glyphery.exe's command line answers before anything starts (core/shell/command_line), here with
+# its standard output and error redirected, as a script or CI has them.
+expect_answer() {  # status stream expected-text arguments...
+  local expected_status=$1 stream=$2 text=$3 status=0
+  shift 3
+  (cd "$BUILD" && timeout 120 wine ./glyphery.exe "$@" > "$work/answer.out" 2> "$work/answer.err") || status=$?
+  if [[ $status == "$expected_status" ]] && grep -qF -- "$text" "$work/answer.$stream"; then
+    echo "ok glyphery.exe $* exits $status: $(head -n1 "$work/answer.$stream" | tr -d '\r')"
+  else
+    echo "FAIL glyphery.exe $*: expected status $expected_status and \"$text\" on std$stream; got status $status and:"
+    cat "$work/answer.out" "$work/answer.err"
+    return 1
+  fi
+}
+
 if [[ -f $BUILD/glyphery.exe ]]; then
+  echo "test-windows: glyphery.exe --version, --help and an unknown option"
+  version=$(sed -nE 's/^[[:space:]]*project[[:space:]]*\([^)]*VERSION[[:space:]]+([0-9.]+).*/\1/Ip' CMakeLists.txt)
+  expect_answer 0 out "Glyphery $version" --version
+  expect_answer 0 out "Usage: glyphery [OPTION]" --help
+  expect_answer 2 err "unknown option '--bogus'" --bogus
   echo "test-windows: glyphery.exe without the WebView2 runtime"
   expect_fatal_start "$BUILD" "the Microsoft Edge WebView2 Runtime is not installed"
   echo "test-windows: glyphery.exe without WebView2Loader.dll beside it"

@@ -41,7 +41,7 @@ suite "format and lint (clang-*, prettier, eslint)" 2400 scripts/lint.sh
 suite "host and services (ctest)" 1200 ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 suite "Windows build: core tests and the Win32 window under Wine" 2400 scripts/test-windows.sh
 suite "interface logic (vitest)" 900 "${vitest_run[@]}"
-suite "Debian package (build, metadata, install, run, remove)" 900 scripts/test-package.sh
+suite "Debian package (lintian, reproducible, install)" 2400 scripts/test-package.sh
 suite "interface in Chromium (playwright)" 1800 "${vitest_run[@]}" -c vitest.e2e.config.ts
 suite "real app under Xvfb (WebKitWebDriver)" 1800 "${vitest_run[@]}" -c vitest.app.config.ts
 

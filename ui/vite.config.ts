@@ -1,10 +1,19 @@
+import { resolve } from 'node:path';
 import { defineConfig } from 'vitest/config';
 import { readEndpoints } from './scripts/endpoints.mjs';
 import { readProjectVersion } from './scripts/version.mjs';
+import { bundledLicencesPlugin } from './scripts/notices/bundle-plugin.mjs';
 
 export default defineConfig({
   root: import.meta.dirname,
   publicDir: 'public',
+  // The bundled npm packages and their licences, for the third-party notice the host build makes.
+  plugins: [
+    bundledLicencesPlugin({
+      output: resolve(import.meta.dirname, 'dist-licences', 'bundled-packages.json'),
+      projectRoot: resolve(import.meta.dirname, '..'),
+    }),
+  ],
   define: {
     __GLYPHERY_ENDPOINTS__: JSON.stringify(readEndpoints()),
     __GLYPHERY_VERSION__: JSON.stringify(readProjectVersion()),

@@ -24,11 +24,16 @@ class AssetTableTest : public ::testing::Test {
   const std::string js = "console.log('表情');";
   const std::string css = "body{margin:0}";
   const std::string json = "{\"smileys_emotion\":[]}";
-  std::vector<unsigned char> html_z = pack(html), js_z = pack(js), css_z = pack(css), json_z = pack(json);
+  const std::string notice = "Glyphery 0.1.1: licences";
+  std::vector<unsigned char> html_z = pack(html), js_z = pack(js), css_z = pack(css), json_z = pack(json),
+                             notice_z = pack(notice);
   std::vector<unsigned char> corrupt = {0x1b, 0x03, 0x00, 0xff, 0x42};
   std::vector<AssetEntry> table = {
-      {"/index.html", html_z},          {"/assets/index-abc.js", js_z},
-      {"/assets/index-def.css", css_z}, {"/data/animatedEmojiData.json", json_z},
+      {"/index.html", html_z},
+      {"/assets/index-abc.js", js_z},
+      {"/assets/index-def.css", css_z},
+      {"/data/animatedEmojiData.json", json_z},
+      {"/licences/third-party.txt", notice_z},
       {"/assets/broken.js", corrupt},
   };
 };
@@ -45,6 +50,7 @@ TEST_F(AssetTableTest, ServesEachKeyWithItsContentType) {
       {"/assets/index-def.css", &css, "text/css"},
       {"/data/animatedEmojiData.json", &json, "application/json"},
       {"/data/animatedEmojiData.json?v=2#x", &json, "application/json"},
+      {"/licences/third-party.txt", &notice, "text/plain"},
   };
   for (const auto& c : cases) {
     const AssetResponse response = serve_asset(table, c.path);

@@ -1,5 +1,6 @@
 // Packs every file of the built interface into a generated C++ source: one constant table
 // of key -> Brotli stream (quality 11, window 22). Keys are the paths as served ("/index.html").
+// Files the build makes outside the interface (the licence notice) are added as /key=file.
 // The output is rewritten only when its content changes, so unchanged assets cost no rebuild.
 #include <brotli/encode.h>
 
@@ -44,8 +45,8 @@ void write_bytes(std::ostream& out, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: asset_packer <dist-dir> <output.cpp>\n";
+  if (argc < 3) {
+    std::cerr << "usage: asset_packer <dist-dir> <output.cpp> [/key=file ...]\n";
     return 2;
   }
   const fs::path dist = argv[1];
@@ -58,6 +59,16 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
     if (!entry.is_regular_file()) continue;
     files.emplace_back("/" + fs::relative(entry.path(), dist).generic_string(), entry.path());
+  }
+  for (int i = 3; i < argc; ++i) {
+    const std::string extra = argv[i];
+    const auto equals = extra.find('=');
+    if (extra.empty() || extra.front() != '/' || equals == std::string::npos ||
+        !fs::is_regular_file(extra.substr(equals + 1))) {
+      std::cerr << "asset_packer: " << extra << " is not /key=<existing file>\n";
+      return 1;
+    }
+    files.emplace_back(extra.substr(0, equals), extra.substr(equals + 1));
   }
   std::sort(files.begin(), files.end());
 

@@ -1,7 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, readFileSync, realpathSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import {
+  appBinary,
   AppSession,
   installFakeXdgOpen,
   makeProfile,
@@ -204,6 +205,25 @@ describe('features of the real window', () => {
       ).toEqual([false, true, true]);
       await clickText(app, '.settings-titlebar button', '返回');
       expect(await app.execute(`return !!document.querySelector('.recent-tab')`)).toBe(false);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('shows the licence notice embedded in the program under "开源许可"', async () => {
+    // The notice this build made (cmake/Notices.cmake), beside the program in the build tree.
+    const notice = readFileSync(join(dirname(realpathSync(appBinary)), 'notices', 'THIRD-PARTY-NOTICES.txt'), 'utf8');
+    expect(notice).toMatch(/^Glyphery \d+\.\d+\.\d+ \(Linux\): licences and third-party notices\n/);
+    const app = await open();
+    try {
+      await app.click('.settings-fab');
+      await waitFor(() => app.execute(`return !!document.querySelector('.licence-notice-toggle')`));
+      expect(await app.execute(`return !!document.querySelector('.licence-notice-text')`)).toBe(false);
+      await clickText(app, '.licence-notice button', '开源许可');
+      const shown = await waitFor(() =>
+        app.execute(`return document.querySelector('.licence-notice-text')?.textContent ?? undefined`),
+      );
+      expect(shown).toBe(notice);
     } finally {
       await app.close();
     }

@@ -106,4 +106,35 @@ describe('settings page', () => {
     expect(await page.locator('.feature-nav .recent-tab').count()).toBe(0);
     expect(await page.locator('.feature-nav .favorite-tab').count()).toBe(1);
   });
+
+  it('reads the licence notice only when "开源许可" is opened, and shows it in the version card', async () => {
+    const requests: string[] = [];
+    const page = await chromium.open(undefined, async (p) => {
+      await p.addInitScript(storeHost);
+      await p.route('**/licences/third-party.txt', (route) => {
+        requests.push(route.request().url());
+        return route.fulfill({
+          status: 200,
+          contentType: 'text/plain',
+          body: 'Glyphery 0.1.1\n  preact 11.3.0 (MIT)\n',
+        });
+      });
+    });
+    await page.locator('.settings-fab').click();
+    await page.waitForSelector('.settings-page .settings-card');
+    await settle(page);
+    expect(requests).toEqual([]);
+
+    const toggle = page.getByRole('button', { name: '开源许可' });
+    await toggle.click();
+    await expect
+      .poll(() => page.locator('.licence-notice-text').textContent())
+      .toBe('Glyphery 0.1.1\n  preact 11.3.0 (MIT)\n');
+    expect(await toggle.getAttribute('aria-expanded')).toBe('true');
+    await toggle.click();
+    expect(await page.locator('.licence-notice-text').count()).toBe(0);
+    await toggle.click();
+    expect(await page.locator('.licence-notice-text').count()).toBe(1);
+    expect(requests).toHaveLength(1);
+  });
 });

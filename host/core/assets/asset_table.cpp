@@ -46,6 +46,8 @@ std::string_view content_type_for(std::string_view key) {
   if (ends_with(key, ".js")) return "text/javascript";
   if (ends_with(key, ".css")) return "text/css";
   if (ends_with(key, ".json")) return "application/json";
+  // The licence notice; fetch's text() reads it as UTF-8 whatever the header says.
+  if (ends_with(key, ".txt")) return "text/plain";
   return kHtml;
 }
 

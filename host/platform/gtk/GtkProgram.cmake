@@ -21,6 +21,9 @@ endforeach()
 
 include(GNUInstallDirs)
 install(TARGETS glyphery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Installed stripped as Debian's dh_strip leaves a program: no symbols, no .comment or .note section.
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all --remove-section=.comment --remove-section=.note
+  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/glyphery\" COMMAND_ERROR_IS_FATAL ANY)")
 if(EXISTS ${CMAKE_SOURCE_DIR}/assets/icons)
   install(FILES ${CMAKE_SOURCE_DIR}/assets/com.quorvel.glyphery.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 24 32 48 64 128 256)

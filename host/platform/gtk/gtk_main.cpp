@@ -7,11 +7,14 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/os/os_environment.h"
+#include "core/shell/command_line.h"
 #include "core/shell/test_endpoints.h"
 #include "core/store/data_paths.h"
 #include "platform/program.h"
+#include "program_version.h"
 
 namespace {
 
@@ -27,8 +30,17 @@ bool automation_requested() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace glyphery;
+  // The arguments are read here, before GTK: GtkApplication would refuse the ones it does not
+  // know and needs a display even to say so. run_application hands GTK none of them.
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (const auto early = early_exit_for(arguments, "glyphery", version::kText)) {
+    (early->to_error_stream ? std::cerr : std::cout) << early->text << std::flush;
+    return early->status;
+  }
+  // Automation mode comes from the environment alone: WebKitWebDriver starts the binary without
+  // arguments, so a test cannot ask for it on the command line.
   const bool automation = automation_requested();
   const char* endpoints_value = std::getenv(kTestEndpointsVariable);
   TestEndpointsChoice endpoints = test_endpoints_choice(

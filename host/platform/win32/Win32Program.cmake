@@ -30,6 +30,7 @@ add_library(glyphery_win32 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/win32_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_clipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_main_thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webview2_policy.cpp)
 target_link_libraries(glyphery_win32 PUBLIC glyphery_core user32 gdi32)
 target_compile_options(glyphery_win32 PRIVATE ${GLYPHERY_WIN32_WARNINGS})

@@ -1,5 +1,5 @@
 // The settings page: display settings (size with live preview, tab toggles) and version information.
-import { useMemo } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import type { FeatureFlag } from '../../storage';
 import { EMOJI_SIZE_MAX, EMOJI_SIZE_MIN } from '../../storage/values';
 import { useViewModel, useViewState, useViewStore } from '../state/context';
@@ -7,6 +7,7 @@ import { ArrowLeftIcon, LoaderIcon } from '../icons/line-icons';
 import { ExternalLinkIcon, RefreshIcon } from './icons';
 import { createSettingsActions, type SettingsActions } from './settings-actions';
 import { versionCardView } from './settings-model';
+import { createLicenceNoticeToggle, LICENCE_NOTICE_FAILED, type LicenceNoticeState } from './licence-notice';
 
 const PREVIEW_EMOJI = ['😀', '🎉', '❤️'] as const;
 
@@ -122,7 +123,34 @@ function VersionCard({ actions }: { actions: SettingsActions }) {
           </button>
         )}
       </div>
+      <LicenceNotice />
     </section>
+  );
+}
+
+/** "开源许可": the program's licence and its third-party notices, read when first opened. */
+function LicenceNotice() {
+  const [state, setState] = useState<LicenceNoticeState>({ status: 'closed' });
+  const toggle = useMemo(() => createLicenceNoticeToggle(setState), []);
+  const open = state.status !== 'closed';
+  return (
+    <div class="licence-notice">
+      <button
+        type="button"
+        class="text-button licence-notice-toggle"
+        aria-expanded={open}
+        onClick={() => void toggle.toggle()}
+      >
+        开源许可
+      </button>
+      {state.status === 'loading' && <LoaderIcon size={17} />}
+      {state.status === 'failed' && <p class="licence-notice-error">{LICENCE_NOTICE_FAILED}</p>}
+      {state.status === 'shown' && (
+        <pre class="licence-notice-text" tabIndex={0}>
+          {state.text}
+        </pre>
+      )}
+    </div>
   );
 }
 
