@@ -23,9 +23,15 @@ export async function attemptNavigation(app: AppSession, attempt: string): Promi
   await watchLeaving(app, attempt);
   await app.execute(attempt);
   // Two turns of the event loop let a scheduled navigation (location, forms, refresh) start.
-  await app.executeAsync(`
-    for (let i = 0; i < 2; i++) await new Promise((r) => setTimeout(r, 0));
-    await window.glyphery.invoke('no_such_command', {}).catch(() => undefined);`);
+  try {
+    await app.executeAsync(`
+      for (let i = 0; i < 2; i++) await new Promise((r) => setTimeout(r, 0));
+      await window.glyphery.invoke('no_such_command', {}).catch(() => undefined);`);
+  } catch (error) {
+    // A navigation the host let through can unload the page before the script's answer: the
+    // departure is then in the note read below, so a refusal check still fails on it.
+    if (!/before the unload event/.test(String(error))) throw error;
+  }
   return pageState(app);
 }
 
