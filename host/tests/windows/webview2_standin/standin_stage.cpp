@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,6 +16,7 @@ constexpr UINT kStepMilliseconds = 20;
 // A step that waits this long will not be answered: the run ends so the test fails with the log.
 constexpr ULONGLONG kStepLimitMilliseconds = 120'000;
 constexpr int kStuckExitStatus = 99;
+constexpr int kStandInErrorExitStatus = 98;
 
 std::optional<std::string> environment_text(const char* name) {
   const char* value = std::getenv(name);
@@ -327,13 +329,19 @@ Stage::Step Stage::run_step(const Json& step) {
     inspect_window();
     return Step::done;
   }
+  if (action == "close_window") {  // also once no web view is left
+    log({{"event", "close_window"}});
+    if (!controllers_.empty()) PostMessageW(controllers_.back()->parent(), WM_CLOSE, 0, 0);
+    return Step::done;
+  }
   Controller* controller = live_controller();
   if (controller == nullptr) return Step::waiting;  // a web view is being made again
   WebView& web_view = controller->web_view();
   const std::string uri = step.value("uri", "");
   if (action == "request") {
     failures_.clear();
-    for (const auto& [call, times] : step.value("fail", Json::object()).items()) failures_[call] = times.get<int>();
+    const Json fail = step.value("fail", Json::object());
+    for (const auto& [call, times] : fail.items()) failures_[call] = times.get<int>();
     auto response = web_view.raise_resource_request(uri);
     failures_.clear();
     Json entry = {{"event", "response"}, {"uri", uri}, {"filtered", web_view.filtered(uri)}};
@@ -382,22 +390,27 @@ Stage::Step Stage::run_step(const Json& step) {
     web_view.raise_window_close_requested();
     return Step::done;
   }
-  if (action == "close_window") {
-    log({{"event", "close_window"}});
-    PostMessageW(controller->parent(), WM_CLOSE, 0, 0);
-    return Step::done;
-  }
   log({{"event", "unknown_step"}, {"step", step}});
   return Step::done;
+}
+
+Stage::Step Stage::run_step_guarded(const Json& step) {
+  try {
+    return run_step(step);
+  } catch (const std::exception& error) {
+    // A fault of the stand-in or its scenario, never to be taken for the program's.
+    log({{"event", "standin_error"}, {"step", step}, {"what", error.what()}});
+    ExitProcess(kStandInErrorExitStatus);
+  }
 }
 
 void Stage::advance() {
   if (advancing_) return;
   advancing_ = true;
-  const Json& steps = scenario_.contains("steps") ? scenario_["steps"] : Json::array();
+  const Json steps = scenario_.value("steps", Json::array());
   while (next_step_ < steps.size()) {
     if (step_started_ == 0) step_started_ = GetTickCount64();
-    if (run_step(steps[next_step_]) == Step::waiting) {
+    if (run_step_guarded(steps[next_step_]) == Step::waiting) {
       if (GetTickCount64() - step_started_ > kStepLimitMilliseconds) {
         log({{"event", "stuck"}, {"step", next_step_}, {"waiting_for", steps[next_step_]}});
         ExitProcess(kStuckExitStatus);
@@ -426,6 +439,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   stage.post([handler, requested] {
     if (const HRESULT* failure = std::get_if<HRESULT>(&requested)) {
       (*handler)->Invoke(*failure, nullptr);
+      Stage::get().log({{"event", "environment_failed"}});
       return;
     }
     ComRef<Environment> environment(new Environment(std::get<int>(requested)));

@@ -68,6 +68,7 @@ class Stage {
   void advance();  // runs steps until one has to wait
   enum class Step { done, waiting };
   Step run_step(const Json& step);
+  Step run_step_guarded(const Json& step);  // a stand-in fault ends the run, logged
   std::optional<std::string> expand(const std::string& text) const;  // none while a reply is awaited
   Controller* live_controller() const;
   void inspect_window();
