@@ -315,6 +315,8 @@ class WebView2Scenarios(unittest.TestCase):
         self.assertEqual(window["dpi"], 96)
         self.assertEqual((window["client"], window["minimum_client"]), ([1120, 760], [420, 520]), run.describe())
         self.assertEqual((window["title"], window["icon"], window["small_icon"]), ("Glyphery", True, True))
+        # The web view follows the client area.
+        self.assertEqual(window["web_view_bounds_at_minimum"], [0, 0, 420, 520])
         self.assertEqual(window["web_view_bounds"], window["client_after"])
         self.assertEqual(run.reply("set"), {"ok": True, "value": None}, run.describe())
         # The close asked the page first, and the page's answer let the window go.
@@ -340,6 +342,7 @@ class WebView2Scenarios(unittest.TestCase):
         window = run.events("window")[0]
         self.assertEqual(window["dpi"], 144, run.describe())
         self.assertEqual((window["client"], window["minimum_client"]), ([1680, 1140], [630, 780]), run.describe())
+        self.assertEqual(window["web_view_bounds_at_minimum"], [0, 0, 630, 780])
         self.assertEqual(window["web_view_bounds"], window["client_after"])
 
 

@@ -298,6 +298,7 @@ void Stage::inspect_window() {
   // The minimum: a shrink far below it, then the size it had.
   SetWindowPos(window, nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   const SIZE minimum = client_size(window);
+  const Json bounds_at_minimum = controller != nullptr ? rect_json(controller->bounds()) : Json(nullptr);
   SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client;
@@ -313,6 +314,7 @@ void Stage::inspect_window() {
        {"small_icon", GetClassLongPtrW(window, GCLP_HICONSM) != 0},
        {"visible_window", IsWindowVisible(window) != FALSE},
        {"web_view_bounds", controller != nullptr ? rect_json(controller->bounds()) : Json(nullptr)},
+       {"web_view_bounds_at_minimum", bounds_at_minimum},
        {"web_view_visible", controller != nullptr && controller->visible()},
        {"painted", painted_rows(window)}});
 }
