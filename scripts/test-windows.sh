@@ -58,6 +58,11 @@ else
   echo "test-windows: no glyphery.exe (no WebView2 SDK): its start-up checks are skipped"
 fi
 
+if [[ -f $BUILD/glyphery.exe ]]; then
+  echo "test-windows: the executable's metadata, the zip and the installer (install, run, uninstall under Wine)"
+  GLYPHERY_WINDOWS_BUILD=$PWD/$BUILD timeout 900 python3 host/tests/windows/windows_packages.py
+fi
+
 # The runs above made windows without a display (message-only ones), so this prefix's Wine session
 # has a desktop without one; the window check gets a fresh session under Xvfb.
 wineserver -k 2>/dev/null || true

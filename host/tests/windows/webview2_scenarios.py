@@ -99,12 +99,15 @@ def run_scenario(name, steps, close=True, **options):
     log = folder / "log.jsonl"
     environment = dict(os.environ, GLYPHERY_WEBVIEW2_SCENARIO=windows_path(folder / "scenario.json"),
                        GLYPHERY_WEBVIEW2_LOG=windows_path(log))
-    try:
-        finished = subprocess.run(["wine", "./glyphery.exe"], cwd=folder, env=environment, timeout=RUN_LIMIT_SECONDS,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        status, stderr = finished.returncode, finished.stderr.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired as timed_out:
-        status, stderr = "killed after the limit", (timed_out.stderr or b"").decode("utf-8", "replace")
+    # Standard error goes to a file, not a pipe: Wine's own services, started by the first program,
+    # inherit it and would keep a pipe open after the program has ended.
+    with open(folder / "stderr.txt", "wb") as stderr_file:
+        try:
+            status = subprocess.run(["wine", "./glyphery.exe"], cwd=folder, env=environment, timeout=RUN_LIMIT_SECONDS,
+                                    stdout=subprocess.DEVNULL, stderr=stderr_file).returncode
+        except subprocess.TimeoutExpired:
+            status = "killed after the limit"
+    stderr = (folder / "stderr.txt").read_text(encoding="utf-8", errors="replace")
     entries = []
     if log.exists():
         entries = [json.loads(line) for line in log.read_text(encoding="utf-8").splitlines() if line.strip()]
