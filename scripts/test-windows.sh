@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: cross-builds (scripts/build-windows.sh), runs the core's test
 # executables through CTest under wine, starts glyphery.exe without a WebView2 runtime (Wine has
-# none) and checks that it ends with status 101 and says why, then opens the Win32 window under
-# Xvfb and checks its size, minimum and a clipboard round trip with xclip, then runs glyphery.exe
-# against the stand-in WebView2 runtime (host/tests/windows/webview2_scenarios.py). The window parts use an X display: run this under
-# the app lock (flock /tmp/glyphery-app.lock make test-windows) when others may be testing.
+# none) and checks that it ends with status 101 and says why, checks the executable's metadata,
+# the zip and the installer (host/tests/windows/windows_packages.py), then opens the Win32 window
+# under Xvfb and checks its size, minimum and a clipboard round trip with xclip, and drives
+# glyphery.exe through the stand-in WebView2 runtime (host/tests/windows/webview2_scenarios.py).
+# The window parts use an X display: run this under the app lock
+# (flock /tmp/glyphery-app.lock make test-windows) when others may be testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}

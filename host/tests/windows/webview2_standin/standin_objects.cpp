@@ -174,7 +174,9 @@ bool wildcard_match(const std::string& pattern, const std::string& text) {
 HRESULT Environment::CreateCoreWebView2Controller(HWND parentWindow,
                                                   ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   if (handler == nullptr) return E_POINTER;
-  Stage::get().log({{"event", "create_controller"}, {"environment", number_}, {"parent_is_window", IsWindow(parentWindow) != FALSE}});
+  Stage::get().log({{"event", "create_controller"},
+                    {"environment", number_},
+                    {"parent_is_window", IsWindow(parentWindow) != FALSE}});
   auto held = ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
   const int environment = number_;
   Stage::get().post([held = std::make_shared<decltype(held)>(std::move(held)), parentWindow, environment] {
@@ -185,8 +187,8 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parentWindow,
   return S_OK;
 }
 
-HRESULT Environment::CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase,
-                                               LPCWSTR headers, ICoreWebView2WebResourceResponse** response) {
+HRESULT Environment::CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
+                                               ICoreWebView2WebResourceResponse** response) {
   if (response == nullptr) return E_POINTER;
   *response = nullptr;
   if (Stage::get().inject_failure("CreateWebResourceResponse")) return E_FAIL;
@@ -288,7 +290,9 @@ HRESULT WebView::PostWebMessageAsJson(LPCWSTR webMessageAsJson) {
 HRESULT WebView::AddWebResourceRequestedFilter(const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   if (uri == nullptr) return E_POINTER;
   filters_.push_back(utf8_of(uri));
-  Stage::get().log({{"event", "filter_added"}, {"uri", utf8_of(uri)}, {"all_contexts", context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL}});
+  Stage::get().log({{"event", "filter_added"},
+                    {"uri", utf8_of(uri)},
+                    {"all_contexts", context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL}});
   return S_OK;
 }
 

@@ -77,11 +77,11 @@ class Settings final : public ComObject<ICoreWebView2Settings> {
   Settings() : ComObject(IID_ICoreWebView2Settings) {}
   const Json& values() const { return values_; }
 
-#define GLYPHERY_STANDIN_SETTING(Name)                                                               \
-  HRESULT STDMETHODCALLTYPE get_##Name(BOOL*) override { return E_NOTIMPL; }                         \
-  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {                                        \
-    values_[#Name] = value != FALSE;                                                                 \
-    return S_OK;                                                                                     \
+#define GLYPHERY_STANDIN_SETTING(Name)                                       \
+  HRESULT STDMETHODCALLTYPE get_##Name(BOOL*) override { return E_NOTIMPL; } \
+  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {                \
+    values_[#Name] = value != FALSE;                                         \
+    return S_OK;                                                             \
   }
   GLYPHERY_STANDIN_SETTING(IsScriptEnabled)
   GLYPHERY_STANDIN_SETTING(IsWebMessageEnabled)
@@ -187,7 +187,8 @@ class WebView final : public ComObject<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript,
+                                          ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
                                            ICoreWebView2CapturePreviewCompletedHandler*) override {
     return E_NOTIMPL;
@@ -200,8 +201,8 @@ class WebView final : public ComObject<ICoreWebView2> {
     return subscribe(web_message_, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR,
-                                                       ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+  HRESULT STDMETHODCALLTYPE
+  CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override { return E_NOTIMPL; }

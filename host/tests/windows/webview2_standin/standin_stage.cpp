@@ -102,7 +102,8 @@ Stage::Stage() {
   window_class.hInstance = self;
   window_class.lpszClassName = L"GlypheryWebView2StandIn";
   RegisterClassExW(&window_class);
-  dispatcher_ = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, self, nullptr);
+  dispatcher_ =
+      CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, self, nullptr);
   SetTimer(dispatcher_, kStepTimer, kStepMilliseconds, nullptr);
 }
 
@@ -209,7 +210,8 @@ std::string Stage::channel_token(const WebView& web_view) const {
 void Stage::navigated(WebView& web_view, const std::string& uri) {
   Json channel = nullptr;
   for (const auto& script : web_view.scripts()) {
-    if (auto arguments = channel_arguments(script)) channel = {{"token_length", (*arguments)[0].get<std::string>().size()}, {"origin", (*arguments)[1]}};
+    if (auto arguments = channel_arguments(script))
+      channel = {{"token_length", (*arguments)[0].get<std::string>().size()}, {"origin", (*arguments)[1]}};
   }
   log({{"event", "navigate"},
        {"environment", web_view.environment()},
@@ -248,7 +250,8 @@ void Stage::script_executed(WebView& web_view, const std::string& script) {
   log({{"event", "execute_script"}, {"environment", web_view.environment()}, {"script", script}});
   // The interface answers a close request once it has written what was pending.
   if (script.find("glyphery-close-request") != std::string::npos && scenario_.value("page_answers_close", false)) {
-    const Json call = {{"id", "page-flushed"}, {"token", channel_token(web_view)}, {"name", "page_flushed"}, {"args", Json::object()}};
+    const Json call = {
+        {"id", "page-flushed"}, {"token", channel_token(web_view)}, {"name", "page_flushed"}, {"args", Json::object()}};
     ComRef<WebView> held = ComRef<WebView>::share(&web_view);
     post([held = std::make_shared<ComRef<WebView>>(std::move(held)), text = call.dump()] {
       if (!(*held)->closed()) (*held)->raise_web_message("http://glyphery.localhost/", text, true);
@@ -373,12 +376,18 @@ Stage::Step Stage::run_step(const Json& step) {
   if (action == "navigate_top" || action == "navigate_frame") {
     const bool top = action == "navigate_top";
     const NavigationOutcome outcome = web_view.raise_navigation(uri, top);
-    log({{"event", "navigation_starting"}, {"frame", top ? "top" : "child"}, {"uri", uri}, {"cancelled", outcome.cancelled}});
+    log({{"event", "navigation_starting"},
+         {"frame", top ? "top" : "child"},
+         {"uri", uri},
+         {"cancelled", outcome.cancelled}});
     return Step::done;
   }
   if (action == "new_window") {
     const NewWindowOutcome outcome = web_view.raise_new_window(uri);
-    log({{"event", "new_window"}, {"uri", uri}, {"handled", outcome.handled}, {"new_window_set", outcome.new_window_set}});
+    log({{"event", "new_window"},
+         {"uri", uri},
+         {"handled", outcome.handled},
+         {"new_window_set", outcome.new_window_set}});
     return Step::done;
   }
   if (action == "process_failed") {

@@ -68,7 +68,7 @@ class Stage {
   void advance();  // runs steps until one has to wait
   enum class Step { done, waiting };
   Step run_step(const Json& step);
-  Step run_step_guarded(const Json& step);  // a stand-in fault ends the run, logged
+  Step run_step_guarded(const Json& step);                           // a stand-in fault ends the run, logged
   std::optional<std::string> expand(const std::string& text) const;  // none while a reply is awaited
   Controller* live_controller() const;
   void inspect_window();
@@ -86,7 +86,7 @@ class Stage {
   int environments_ = 0;
   std::map<std::string, int> event_counts_;
   std::map<std::string, Json> replies_;
-  std::map<std::string, int> failures_;  // of the request being raised
+  std::map<std::string, int> failures_;          // of the request being raised
   std::vector<ComRef<Controller>> controllers_;  // every one made, newest last
   std::set<void*> responses_;
 };
