@@ -159,7 +159,10 @@ class WebView2Scenarios(unittest.TestCase):
             ("/data/animatedEmojiData.json", UI_DIST / "data" / "animatedEmojiData.json", "application/json"),
             ("/no/such/page", UI_DIST / "index.html", "text/html"),  # the entry document, as the asset handler says
         ]
-        steps = [{"do": "request", "uri": ORIGIN + path, "body_file": windows_path(WORK / "requests" / f"body-{i}")}
+        bodies = WORK / "request-bodies"  # none left from an earlier run
+        shutil.rmtree(bodies, ignore_errors=True)
+        bodies.mkdir(parents=True)
+        steps = [{"do": "request", "uri": ORIGIN + path, "body_file": windows_path(bodies / f"body-{i}")}
                  for i, (path, _, _) in enumerate(cases)]
         # Every failing step inside the handler still answers locally: (injected failures, status).
         failures = [
@@ -181,7 +184,7 @@ class WebView2Scenarios(unittest.TestCase):
                 response = responses[i]
                 self.assertTrue(response["filtered"])
                 self.assertEqual((response["status"], response["headers"]), (200, "Content-Type: " + content_type))
-                self.assertEqual((WORK / "requests" / f"body-{i}").read_bytes(), expected.read_bytes())
+                self.assertEqual((bodies / f"body-{i}").read_bytes(), expected.read_bytes())
         for (fail, status), response in zip(failures, responses[len(cases):]):
             with self.subTest(fail=fail):
                 self.assertTrue(response["answered"], run.describe())
@@ -351,5 +354,4 @@ class WebView2Scenarios(unittest.TestCase):
 
 if __name__ == "__main__":
     WORK.mkdir(parents=True, exist_ok=True)
-    (WORK / "requests").mkdir(exist_ok=True)
     sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)

@@ -321,10 +321,9 @@ NewWindowOutcome WebView::raise_new_window(const std::string& uri) {
 
 void WebView::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   ComRef<ProcessFailedArgs> args(new ProcessFailedArgs(kind));
-  // A handler may let go of this web view (a new one replaces it): keep it for the loop.
+  // A handler may let go of this web view (a new one replaces it): it is kept for the loop.
   ComRef<WebView> self = ComRef<WebView>::share(this);
-  auto handlers = process_failed_.size();
-  for (std::size_t i = 0; i < handlers; ++i) process_failed_[i]->Invoke(this, args.get());
+  for (auto& handler : process_failed_) handler->Invoke(this, args.get());
 }
 
 void WebView::raise_window_close_requested() {
