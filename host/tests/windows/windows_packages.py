@@ -55,9 +55,9 @@ def store_file():
     return user_folder() / "AppData" / "Roaming" / "com.quorvel.glyphery" / "glyphery-store.json"
 
 
-def uninstall_entry():
+def uninstall_entry(key=UNINSTALL_KEY):
     """The values of the Add/Remove Programs entry, or None without one."""
-    done = wine("reg", "query", UNINSTALL_KEY)
+    done = wine("reg", "query", key)
     if done.returncode != 0:
         return None
     values = {}
@@ -75,6 +75,14 @@ def wait_until(condition, seconds=120):
             return True
         time.sleep(0.25)
     return condition()
+
+
+def forget_earlier_installs():
+    """Nothing of an earlier run left for this user: entry, folder, shortcut."""
+    wine("reg", "delete", UNINSTALL_KEY, "/f")
+    wine("reg", "delete", r"HKCU\Software\quorvel\Glyphery", "/f")
+    shutil.rmtree(install_dir(), ignore_errors=True)
+    shortcut().unlink(missing_ok=True)
 
 
 def uninstall_silently(*options):
@@ -128,10 +136,7 @@ class Packages(unittest.TestCase):
                 self.assertIn(f"{name}/THIRD-PARTY-NOTICES.txt", names)
 
     def test_install_over_an_older_version_run_and_uninstall(self):
-        # A clean start: nothing of an earlier run of this test.
-        if (install_dir() / "uninstall.exe").exists():
-            uninstall_silently()
-        shutil.rmtree(install_dir(), ignore_errors=True)
+        forget_earlier_installs()
         shutil.rmtree(WORK, ignore_errors=True)
         WORK.mkdir(parents=True)
         store_file().parent.mkdir(parents=True, exist_ok=True)
@@ -175,6 +180,25 @@ class Packages(unittest.TestCase):
         self.assertEqual(wine(str(BUILD / f"glyphery-{VERSION}-setup.exe"), "/S").returncode, 0)
         self.assertTrue(uninstall_silently("/REMOVEDATA"))
         self.assertFalse(store_file().parent.exists())
+
+    def test_install_for_every_user(self):
+        # Wine runs everything as an administrator, as /ALLUSERS needs.
+        program_dir = PREFIX / "drive_c" / "Program Files" / "Glyphery"
+        key = UNINSTALL_KEY.replace("HKCU", "HKLM")
+        menu = PREFIX / "drive_c" / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        forget_earlier_installs()
+        self.assertEqual(wine(str(BUILD / f"glyphery-{VERSION}-setup.exe"), "/ALLUSERS", "/S").returncode, 0)
+        try:
+            entry = uninstall_entry(key)
+            self.assertIsNotNone(entry)
+            self.assertEqual(entry["QuietUninstallString"], r'"C:\Program Files\Glyphery\uninstall.exe" /ALLUSERS /S')
+            self.assertTrue((program_dir / "glyphery.exe").is_file())
+            self.assertTrue((menu / "Glyphery.lnk").is_file())
+            self.assertIsNone(uninstall_entry())  # nothing for this user alone
+        finally:
+            wine(str(program_dir / "uninstall.exe"), "/ALLUSERS", "/S")
+        self.assertTrue(wait_until(lambda: not program_dir.exists() and uninstall_entry(key) is None))
+        self.assertFalse((menu / "Glyphery.lnk").exists())
 
 
 if __name__ == "__main__":
