@@ -60,11 +60,6 @@ else
   echo "test-windows: no glyphery.exe (no WebView2 SDK): its start-up checks are skipped"
 fi
 
-if [[ -f $BUILD/glyphery.exe ]]; then
-  echo "test-windows: the executable's metadata, the zip and the installer (install, run, uninstall under Wine)"
-  GLYPHERY_WINDOWS_BUILD=$PWD/$BUILD timeout 900 python3 host/tests/windows/windows_packages.py
-fi
-
 # The runs above made windows without a display (message-only ones), so this prefix's Wine session
 # has a desktop without one; the window check gets a fresh session under Xvfb.
 wineserver -k 2>/dev/null || true
@@ -105,16 +100,19 @@ timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 
-# glyphery.exe itself, driven by the stand-in WebView2 runtime (a test-only WebView2Loader.dll):
-# start-up order and settings, requests, channel, navigation lock, failed processes, window, close.
-# The screen is larger than the window at 144 DPI, which Wine would otherwise clamp to it.
+# Under Xvfb again: the executable's metadata, the zip and the installer (silent and through its
+# pages), then glyphery.exe itself driven by the stand-in WebView2 runtime (a test-only
+# WebView2Loader.dll): start-up order and settings, requests, channel, navigation lock, failed
+# processes, window, close. The screen is larger than the window at 144 DPI, which Wine would
+# otherwise clamp to it.
 if [[ -f $BUILD/glyphery.exe ]]; then
-  echo "test-windows: glyphery.exe with the stand-in WebView2 runtime under Wine + Xvfb"
+  echo "test-windows: the packages, and glyphery.exe with the stand-in WebView2 runtime, under Wine + Xvfb"
   GLYPHERY_WINDOWS_BUILD=$PWD/$BUILD GLYPHERY_UI_DIST=$PWD/ui/dist \
-    timeout 1200 xvfb-run -a -s "-screen 0 2400x1600x24" bash -c '
+    timeout 1800 xvfb-run -a -s "-screen 0 2400x1600x24" bash -c '
       wineserver -p
       status=0
-      python3 host/tests/windows/webview2_scenarios.py || status=$?
+      timeout 900 python3 host/tests/windows/windows_packages.py || status=$?
+      timeout 1200 python3 host/tests/windows/webview2_scenarios.py || status=$?
       wineserver -k 2>/dev/null || true
       exit $status'
 fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """What Windows users get: glyphery.exe's version resource and manifest, the portable zip's
-contents, and under Wine the installer's install over
-an older version, the installed program's start without a WebView2 runtime, and the silent
-uninstall that keeps (or, when asked, removes) the user's data.
+contents, and under Wine the installer: its silent install over an older version, the installed
+program's start without a WebView2 runtime, the silent uninstall that keeps (or, when asked,
+removes) the user's data, the install for every user, and through its pages (under Xvfb, with
+xdotool) its word on a missing WebView2 runtime.
 
-Run by scripts/test-windows.sh with WINEPREFIX set; GLYPHERY_WINDOWS_BUILD names the cross build
+Run by scripts/test-windows.sh inside xvfb-run with WINEPREFIX set; GLYPHERY_WINDOWS_BUILD names the cross build
 folder, where scripts/package-windows.sh left glyphery-<version>-win64.zip and -setup.exe.
 """
 
@@ -199,6 +200,69 @@ class Packages(unittest.TestCase):
             wine(str(program_dir / "uninstall.exe"), "/ALLUSERS", "/S")
         self.assertTrue(wait_until(lambda: not program_dir.exists() and uninstall_entry(key) is None))
         self.assertFalse((menu / "Glyphery.lnk").exists())
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, timeout=30).stdout.decode().split()
+
+
+def window_named(name):
+    found = xdotool("search", "--name", f"^{re.escape(name)}$")
+    return found[0] if found else None
+
+
+def press_return(window):
+    xdotool("windowactivate", "--sync", window)
+    xdotool("key", "Return")
+
+
+class InstallerPages(unittest.TestCase):
+    """The installer run as a user runs it, under Xvfb, pressing Return on its pages."""
+
+    WEBVIEW2_CLIENT = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+
+    def run_installer(self, name):
+        """Installs through the pages; yields what Wine's message-box trace said."""
+        trace = WORK / f"{name}.trace"
+        WORK.mkdir(parents=True, exist_ok=True)
+        with open(trace, "wb") as err:
+            # +msgbox: Wine writes each message box's text to standard error.
+            installer = subprocess.Popen(["wine", str(BUILD / f"glyphery-{VERSION}-setup.exe")], stderr=err,
+                                         stdout=subprocess.DEVNULL, env=dict(os.environ, WINEDEBUG="-all,+msgbox"))
+            try:
+                folder_page = lambda: window_named("Glyphery Setup: Installation Folder")
+                self.assertTrue(wait_until(folder_page), "no installer window")
+                press_return(folder_page())  # "Install"
+                completed = lambda: window_named("Glyphery Setup: Completed")
+                told = lambda: b"MSGBOX_OnInit" in trace.read_bytes()
+                self.assertTrue(wait_until(lambda: completed() or told()), "the installer never finished")
+                if told():
+                    xdotool("key", "Return")  # OK on the message box
+                self.assertTrue(wait_until(completed), "the installer never finished")
+                press_return(completed())  # "Close"
+                installer.wait(timeout=60)
+            finally:
+                if installer.poll() is None:
+                    installer.kill()
+        return trace.read_text(encoding="utf-8", errors="replace")
+
+    def test_says_when_the_webview2_runtime_is_missing(self):
+        for runtime in (None, "131.0.2903.70"):
+            with self.subTest(runtime=runtime):
+                forget_earlier_installs()
+                if runtime:
+                    wine("reg", "add", self.WEBVIEW2_CLIENT, "/v", "pv", "/t", "REG_SZ", "/d", runtime, "/f")
+                try:
+                    said = self.run_installer(f"installer-runtime-{runtime}")
+                finally:
+                    wine("reg", "delete", self.WEBVIEW2_CLIENT, "/f")
+                self.assertEqual((uninstall_entry() or {}).get("DisplayVersion"), VERSION)  # installed either way
+                if runtime:
+                    self.assertNotIn("MSGBOX_OnInit", said)
+                else:
+                    self.assertIn("needs the Microsoft Edge WebView2 Runtime", said)
+                    self.assertIn("https://go.microsoft.com/fwlink/p/?LinkId=2124703", said)
+        self.assertTrue(uninstall_silently())
 
 
 if __name__ == "__main__":
