@@ -127,6 +127,7 @@ class WebView2Scenarios(unittest.TestCase):
     def assert_clean_exit(self, run):
         self.assertEqual(run.status, 0, run.describe())
         self.assertEqual(run.events("stuck"), [], run.describe())
+        self.assertEqual(run.events("not_implemented"), [], "a call the stand-in does not answer")
         self.assertEqual(len(run.events("scenario_done")), 1, run.describe())
 
     def test_start_up_order_and_settings(self):

@@ -14,12 +14,14 @@ class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
     if (Stage::get().inject_failure("get_Uri")) return E_FAIL;
     return hand_out(uri_, uri);
   }
-  HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR*) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders**) override {
+    return not_implemented(__func__);
+  }
 
  private:
   std::string uri_;
@@ -37,15 +39,19 @@ class ResourceRequestedArgs final : public ComObject<ICoreWebView2WebResourceReq
     *request = new Request(uri_);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse**) override {
+    return not_implemented(__func__);
+  }
   HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
     if (Stage::get().inject_failure("put_Response")) return E_FAIL;
     if (Response::ours(response) == nullptr) return E_INVALIDARG;  // as the runtime refuses a foreign object
     response_ = ComRef<ICoreWebView2WebResourceResponse>::share(response);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT*) override {
+    return not_implemented(__func__);
+  }
 
  private:
   std::string uri_;
@@ -60,9 +66,7 @@ class WebMessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEve
         text_(std::move(text)),
         as_string_(as_string) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override { return hand_out(source_, value); }
-  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* value) override {
-    return hand_out(as_string_ ? Json(text_).dump() : text_, value);
-  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR*) override { return not_implemented(__func__); }
   // As the runtime: a message posted as anything but a string has no string form.
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
     if (!as_string_) {
@@ -84,19 +88,17 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
       : ComObject(IID_ICoreWebView2NavigationStartingEventArgs), uri_(std::move(uri)) {}
   bool cancelled() const { return cancel_; }
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return hand_out(uri_, uri); }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
-    if (cancel == nullptr) return E_POINTER;
-    *cancel = cancel_ ? TRUE : FALSE;
-    return S_OK;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL*) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override {
+    return not_implemented(__func__);
   }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL*) override { return not_implemented(__func__); }
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
     cancel_ = cancel != FALSE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64*) override { return not_implemented(__func__); }
 
  private:
   std::string uri_;
@@ -113,19 +115,17 @@ class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEven
     outcome_.new_window_set = true;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2**) override { return not_implemented(__func__); }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     outcome_.handled = handled != FALSE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
-    if (handled == nullptr) return E_POINTER;
-    *handled = outcome_.handled ? TRUE : FALSE;
-    return S_OK;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL*) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return not_implemented(__func__); }
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override {
+    return not_implemented(__func__);
   }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override { return E_NOTIMPL; }
 
  private:
   std::string uri_;
@@ -335,21 +335,9 @@ void WebView::raise_window_close_requested() {
 Controller::Controller(HWND parent, int environment)
     : ComObject(IID_ICoreWebView2Controller), parent_(parent), web_view_(new WebView(environment)) {}
 
-HRESULT Controller::get_IsVisible(BOOL* visible) {
-  if (visible == nullptr) return E_POINTER;
-  *visible = visible_ ? TRUE : FALSE;
-  return S_OK;
-}
-
 HRESULT Controller::put_IsVisible(BOOL visible) {
   visible_ = visible != FALSE;
   Stage::get().log({{"event", "visible"}, {"environment", web_view_->environment()}, {"value", visible_}});
-  return S_OK;
-}
-
-HRESULT Controller::get_Bounds(RECT* bounds) {
-  if (bounds == nullptr) return E_POINTER;
-  *bounds = bounds_;
   return S_OK;
 }
 

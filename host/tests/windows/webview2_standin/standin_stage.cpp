@@ -83,6 +83,11 @@ std::optional<Json> channel_arguments(const std::string& script) {
 
 }  // namespace
 
+HRESULT not_implemented(const char* call) {
+  Stage::get().log({{"event", "not_implemented"}, {"call", call}});
+  return E_NOTIMPL;
+}
+
 Stage& Stage::get() {
   static Stage* stage = new Stage();  // never destroyed: objects may be let go during exit
   return *stage;
