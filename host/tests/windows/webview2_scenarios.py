@@ -25,7 +25,6 @@ PREFIX = pathlib.Path(os.environ["WINEPREFIX"])
 ORIGIN = "http://glyphery.localhost"
 ROOT = ORIGIN + "/"
 RUN_LIMIT_SECONDS = 240  # one program run; the stand-in ends a run stuck on one step after 120 s
-GAVE_UP_NOTICE = "界面意外停止了多次。请关闭窗口后重新打开 Glyphery。"
 
 
 def windows_path(path):
@@ -127,7 +126,7 @@ class WebView2Scenarios(unittest.TestCase):
     def assert_clean_exit(self, run):
         self.assertEqual(run.status, 0, run.describe())
         self.assertEqual(run.events("stuck"), [], run.describe())
-        self.assertEqual(run.events("not_implemented"), [], "a call the stand-in does not answer")
+        self.assertEqual(run.events("not_implemented"), [], run.describe())
         self.assertEqual(len(run.events("scenario_done")), 1, run.describe())
 
     def test_start_up_order_and_settings(self):
