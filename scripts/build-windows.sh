@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds build/windows-cross/glyphery.exe (with WebView2Loader.dll beside it) and the core's
-# tests for Windows with MinGW-w64. Needs ui/dist (built here when missing), the asset packer of
-# the build for this machine and the WebView2 SDK (scripts/fetch-webview2-sdk.sh, with the dotnet
-# CLI); without dotnet everything but the WebView2 backend, and so glyphery.exe, is built.
+# Cross-builds build/windows-cross/glyphery.exe (with WebView2Loader.dll beside it), its zip and
+# installer (scripts/package-windows.sh) and the core's tests for Windows with MinGW-w64. Needs
+# ui/dist (built here when missing), the asset packer of the build for this machine and the
+# WebView2 SDK (scripts/fetch-webview2-sdk.sh, with the dotnet CLI); without dotnet everything but
+# the WebView2 backend, and so glyphery.exe and its packages, is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
@@ -26,6 +27,7 @@ cmake --preset windows-cross -DGLYPHERY_ASSET_PACKER="$PWD/build/release/host/as
 nice -n 5 cmake --build build/windows-cross -j"$JOBS"
 if [[ -n $sdk ]]; then
   echo "built build/windows-cross/glyphery.exe"
+  scripts/package-windows.sh
 else
   echo "built the Windows tests; glyphery.exe needs the WebView2 SDK (install the dotnet CLI)"
 fi

@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core librsvg2-bin openssl
   clang libclang-rt-14-dev clang-format clang-tidy python3
   appstream desktop-file-utils dpkg-dev lintian
-  g++-mingw-w64-x86-64-posix wine wine64 icoutils
+  g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis zip unzip
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: cross-builds (scripts/build-windows.sh), runs the core's test
 # executables through CTest under wine, starts glyphery.exe without a WebView2 runtime (Wine has
-# none) and checks that it ends with status 101 and says why, then opens the Win32 window under
-# Xvfb and checks its size, minimum and a clipboard round trip with xclip. The window part uses an X display: run this under
-# the app lock (flock /tmp/glyphery-app.lock make test-windows) when others may be testing.
+# none) and checks that it ends with status 101 and says why, checks the executable's metadata,
+# the zip and the installer (host/tests/windows/windows_packages.py), then opens the Win32 window
+# under Xvfb and checks its size, minimum and a clipboard round trip with xclip, and drives
+# glyphery.exe through the stand-in WebView2 runtime (host/tests/windows/webview2_scenarios.py).
+# The window parts use an X display: run this under the app lock
+# (flock /tmp/glyphery-app.lock make test-windows) when others may be testing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
@@ -115,4 +118,22 @@ timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   exit $status
 '
 wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
+# Under Xvfb again: the executable's metadata, the zip and the installer (silent and through its
+# pages), then glyphery.exe itself driven by the stand-in WebView2 runtime (a test-only
+# WebView2Loader.dll): start-up order and settings, requests, channel, navigation lock, failed
+# processes, window, close. The screen is larger than the window at 144 DPI, which Wine would
+# otherwise clamp to it.
+if [[ -f $BUILD/glyphery.exe ]]; then
+  echo "test-windows: the packages, and glyphery.exe with the stand-in WebView2 runtime, under Wine + Xvfb"
+  GLYPHERY_WINDOWS_BUILD=$PWD/$BUILD GLYPHERY_UI_DIST=$PWD/ui/dist \
+    timeout 1800 xvfb-run -a -s "-screen 0 2400x1600x24" bash -c '
+      wineserver -p
+      status=0
+      timeout 900 python3 host/tests/windows/windows_packages.py || status=$?
+      timeout 1200 python3 host/tests/windows/webview2_scenarios.py || status=$?
+      wineserver -k 2>/dev/null || true
+      exit $status'
+fi
 echo "test-windows: passed"

@@ -42,3 +42,20 @@ target_compile_options(win32_window_check PRIVATE -Wall -Wextra)
 add_executable(store_file_holder ${CMAKE_CURRENT_LIST_DIR}/store_file_holder.cpp)
 target_link_libraries(store_file_holder PRIVATE glyphery_core)
 target_compile_options(store_file_holder PRIVATE -Wall -Wextra)
+
+# The stand-in WebView2 runtime: a WebView2Loader.dll of our own that drives glyphery.exe through
+# a scenario (host/tests/windows/webview2_scenarios.py copies both into a test folder). Test-only:
+# it is built beside the program in its own folder and never shipped.
+if(GLYPHERY_HAVE_WEBVIEW2)
+  set(_standin ${CMAKE_CURRENT_LIST_DIR}/webview2_standin)
+  add_library(webview2_standin SHARED ${_standin}/standin_objects.cpp ${_standin}/standin_stage.cpp)
+  set_target_properties(webview2_standin PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/webview2-standin)
+  target_include_directories(webview2_standin SYSTEM PRIVATE ${_webview2_include})
+  if(NOT GLYPHERY_HAVE_EVENTTOKEN_H)
+    target_include_directories(webview2_standin SYSTEM PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../platform/win32/sdk_shim)
+  endif()
+  target_link_libraries(webview2_standin PRIVATE glyphery_os nlohmann_json::nlohmann_json ole32 user32 gdi32 uuid)
+  target_compile_options(webview2_standin PRIVATE ${GLYPHERY_WIN32_WARNINGS})
+  target_link_options(webview2_standin PRIVATE -static-libgcc -static-libstdc++ -static)
+endif()
