@@ -1,5 +1,6 @@
-// Glyphery's entry on Linux: the web view's profile, cache and icon folders; the run itself
-// (services, description, window) is run_program's.
+// Glyphery's entry on Linux: the request to a copy already running (a plain start, `--toggle`,
+// `--quit`), the web view's profile, cache and icon folders; the run itself (services,
+// description, window) is run_program's.
 #include <glib.h>
 
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <string_view>
 
 #include "core/os/os_environment.h"
+#include "core/shell/instance_command.h"
 #include "core/shell/test_endpoints.h"
 #include "core/store/data_paths.h"
+#include "platform/gtk/gtk_instance.h"
 #include "platform/program.h"
 
 namespace {
@@ -25,10 +28,30 @@ bool automation_requested() {
   return value && std::string_view(value) == "1";
 }
 
+// The last of `--toggle` and `--quit` on the command line; other arguments are left alone here.
+std::optional<glyphery::InstanceCommand> requested_command(int argc, char** argv) {
+  std::optional<glyphery::InstanceCommand> requested;
+  for (int i = 1; i < argc; ++i)
+    if (auto command = glyphery::instance_option(argv[i])) requested = command;
+  return requested;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace glyphery;
+  // GTK never sees the arguments: the application is run without them.
+  const std::optional<InstanceCommand> requested = requested_command(argc, argv);
+  const std::optional<std::filesystem::path> data_folder = program_data_folder();
+  const std::string socket =
+      instance_socket_path(g_get_user_runtime_dir(), data_folder ? data_folder->string() : std::string()).value_or("");
+  if (!socket.empty()) {
+    const auto answer = platform::send_to_running_copy(socket, requested.value_or(InstanceCommand::show));
+    // The running copy shows (or hides, or ends) its window; with keepRunning off it declines and
+    // this start runs as a process of its own.
+    if (answer == platform::InstanceAnswer::accepted) return 0;
+  }
+  if (requested == InstanceCommand::quit) return 0;  // nothing runs that could be ended
   const bool automation = automation_requested();
   const char* endpoints_value = std::getenv(kTestEndpointsVariable);
   TestEndpointsChoice endpoints = test_endpoints_choice(
@@ -48,5 +71,6 @@ int main() {
       options.icon_search_dir = build_icons.string();
     options.automation = automation;
     options.test_endpoints_script = endpoints.script.value_or("");
+    options.instance_socket = socket;
   });
 }
