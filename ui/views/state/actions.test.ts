@@ -3,6 +3,7 @@ import { createViewActions, type ViewActionDeps } from './actions';
 import { createViewRefs, initialViewState, ViewStore, type ViewState } from './view-state';
 import type { ViewStorage } from './storage-port';
 import { createMemoryViewStorage } from './testing/memory-view-storage';
+import { PREFERENCE_DEFAULTS } from '../../storage/values';
 import { createStorageSink } from './storage-sink';
 import { fixtureCatalogue, grinning, herb, joy } from '../../testing/catalogue-fixture';
 
@@ -150,6 +151,7 @@ describe('feature tabs', () => {
           recentEmojis: [],
           optimizerHistory: [],
           featureVisibility: { recent: true, favorites: true, optimizer: true },
+          ...PREFERENCE_DEFAULTS,
           pinyinSearch: true,
         }),
       },
