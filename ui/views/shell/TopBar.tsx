@@ -22,13 +22,10 @@ function SearchBox() {
       event.preventDefault();
       store.set({ searchQuery: '' });
     } else if (event.key === 'Escape') {
-      // Empty already: the window goes, when it keeps running (the host decides).
-      if (store.get().keepRunning) {
-        event.preventDefault();
-        hostCommands()
-          .hideWindow()
-          .catch(() => {});
-      }
+      // Empty already: the window goes when it keeps running; the host reads that setting itself.
+      hostCommands()
+        .hideWindow()
+        .catch(() => {});
     } else if (event.key === 'Enter' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
       event.preventDefault();
       void actions.takeFirstResult();
