@@ -55,7 +55,9 @@ void HostServices::register_window_commands() {
     return Outcome::success(Json{{"shortcutTaken", taken}});
   });
   host_commands_.add_async("paste_to_previous_window", [this](const Json&, Reply reply) {
-    if (!desktop_.paste_back || !desktop_settings().paste_back) return reply(Outcome::success(false));
+    // A window hidden for the paste must be reachable again: only a copy that keeps running pastes.
+    const DesktopSettings settings = desktop_settings();
+    if (!desktop_.paste_back || !settings.paste_back || !settings.keep_running) return reply(Outcome::success(false));
     desktop_.paste_back(std::move(reply));
   });
 }

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/channel/channel_sender.h"
 #include "core/shell/reload_budget.h"
+#include "core/shell/summon_shortcut.h"
 #include "gtk_channel_script.h"
 #include "gtk_channel_world_script.h"
 #include "platform/backend.h"
@@ -90,9 +92,11 @@ struct App {
   WebKitWebView* web_view = nullptr;
   std::string run_error;
   std::unique_ptr<PendingReplies> replies;
-  ReloadBudget reloads;                        // after the web process died
-  guint close_timer = 0;                       // the limit on the page's answer to a close request, while it runs
-  std::unique_ptr<InstanceListener> listener;  // later starts' requests; none without a socket path
+  ReloadBudget reloads;                          // after the web process died
+  guint close_timer = 0;                         // the limit on the page's answer to a close request, while it runs
+  std::unique_ptr<InstanceListener> listener;    // later starts' requests; none without a socket path
+  std::unique_ptr<X11SummonKey> summon_key;      // the shortcut's grab, on X11
+  std::optional<std::uint64_t> previous_window;  // active before the last summon: where a paste goes
 };
 
 // Injected into the interface's top frame before any page script: window.glyphery.invoke
@@ -225,6 +229,7 @@ bool window_shown(const App& app) { return app.window && gtk_widget_get_visible(
 void show_window(App* app) {
   if (!app->window) return;
   const bool was_shown = window_shown(*app);
+  if (!was_shown) app->previous_window = x11_active_window_other_than(GTK_WINDOW(app->window));
   gtk_widget_set_visible(app->window, TRUE);
   gtk_window_present_with_time(GTK_WINDOW(app->window), x11_server_time(GTK_WINDOW(app->window)));
   gtk_widget_grab_focus(GTK_WIDGET(app->web_view));
@@ -278,6 +283,30 @@ CloseHandshake::Hooks close_hooks(App* app) {
       .hide_window =
           [app] {
             if (app->window) gtk_widget_set_visible(app->window, FALSE);
+          },
+  };
+}
+
+bool take_summon_shortcut(App* app, const DesktopSettings& settings) {
+  if (!app->summon_key) return false;
+  // Only a copy that keeps running can be summoned; with the setting off the keys stay free.
+  return app->summon_key->grab(settings.keep_running ? parse_summon_shortcut(settings.summon_shortcut) : std::nullopt);
+}
+
+DesktopHooks desktop_hooks(App* app) {
+  return {
+      .features =
+          [] {
+            const bool x11 = is_x11_display(gdk_display_get_default());
+            return DesktopFeatures{.global_shortcut = x11, .paste_back = x11};
+          },
+      .apply = [app](const DesktopSettings& settings) { return take_summon_shortcut(app, settings); },
+      .paste_back =
+          [app](Reply reply) {
+            if (!app->window || !app->previous_window) return reply(Outcome::success(false));
+            const std::uint64_t target = *std::exchange(app->previous_window, std::nullopt);
+            gtk_widget_set_visible(app->window, FALSE);
+            x11_paste_into(target, [reply = std::move(reply)](bool sent) { reply(Outcome::success(sent)); });
           },
   };
 }
@@ -380,6 +409,8 @@ void on_activate(GtkApplication* application, gpointer data) {
   webkit_web_view_load_uri(app->web_view, kGtkInterfaceRootUrl);
   gtk_window_present(GTK_WINDOW(app->window));
   gtk_widget_grab_focus(GTK_WIDGET(app->web_view));
+  app->summon_key = std::make_unique<X11SummonKey>([app] { app->options->presence->toggle(); });
+  take_summon_shortcut(app, app->options->presence->settings());
   if (app->options->on_first_window) app->options->on_first_window();
 }
 
@@ -393,6 +424,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   app.replies = std::make_unique<PendingReplies>(make_main_thread_poster());
   options.close->attach(close_hooks(&app));
   options.presence->attach(presence_hooks(&app));
+  if (options.attach_desktop) options.attach_desktop(desktop_hooks(&app));
 
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, kGtkInterfaceScheme, serve_interface_request, &app, nullptr);
@@ -421,6 +453,8 @@ std::optional<std::string> run_application(const AppDescription& description, co
   if (app.close_timer != 0) g_source_remove(app.close_timer);
   options.close->attach({});  // the hooks point into `app`
   options.presence->attach({});
+  if (options.attach_desktop) options.attach_desktop({});
+  app.summon_key.reset();
   app.listener.reset();  // a later start no longer finds this copy
   // Nothing may call back into `app` once it is gone, should WebKit keep the view or the context.
   g_signal_handlers_disconnect_by_data(context, &app);
