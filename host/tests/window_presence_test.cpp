@@ -31,7 +31,7 @@ struct FakeDesktop {
               calls.emplace_back("flush");
               close.page_flushed();
             },
-        .start_timer = [](std::chrono::milliseconds, std::function<void()>) {},
+        .start_timer = [](std::chrono::milliseconds, const std::function<void()>&) {},
         .close_window = [this] { calls.emplace_back("close"); },
         .hide_window =
             [this] {
