@@ -25,6 +25,7 @@ export const PASTE_BACK_UNAVAILABLE_NOTE =
 function ShortcutField({ actions, disabled }: { actions: SettingsActions; disabled: boolean }) {
   const { summonShortcut, shortcutTaken } = useViewState();
   const [recording, setRecording] = useState(false);
+  const shown = recording ? '请按下新的组合键…' : summonShortcut === '' ? '未设置' : summonShortcut;
   const onKeyDown = (event: KeyboardEvent) => {
     if (!recording || event.isComposing) return;
     if (event.key === 'Tab') return;
@@ -41,13 +42,13 @@ function ShortcutField({ actions, disabled }: { actions: SettingsActions; disabl
       <button
         type="button"
         class={recording ? 'shortcut-field shortcut-recording' : 'shortcut-field'}
-        aria-label="唤出快捷键"
+        aria-label={`唤出快捷键 ${shown}`}
         disabled={disabled}
         onClick={() => setRecording(true)}
         onBlur={() => setRecording(false)}
         onKeyDown={onKeyDown}
       >
-        {recording ? '请按下新的组合键…' : summonShortcut === '' ? '未设置' : summonShortcut}
+        {shown}
       </button>
       <button
         type="button"
