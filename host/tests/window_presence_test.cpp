@@ -15,6 +15,7 @@ namespace {
 struct FakeDesktop {
   bool keep_running = false;
   bool shown = true;
+  bool active = true;
   bool reachable = true;
   std::vector<std::string> calls;
   CloseHandshake close;
@@ -46,6 +47,7 @@ struct FakeDesktop {
               shown = true;
             },
         .shown = [this] { return shown; },
+        .active = [this] { return shown && active; },
         .page_can_answer = [] { return true; },
         .reachable = [this] { return reachable; },
     });
@@ -88,6 +90,17 @@ TEST(WindowPresence, AnotherStartIsTakenOnlyWithKeepRunningExceptQuit) {
   // The page's quit flushes and ends the program, keepRunning or not.
   on.presence.quit_requested();
   EXPECT_EQ(on.calls.back(), "close");
+}
+
+TEST(WindowPresence, ToggleRaisesAWindowBehindAnotherInsteadOfHidingIt) {
+  FakeDesktop desktop;
+  desktop.keep_running = true;
+  desktop.active = false;
+  desktop.presence.toggle();
+  EXPECT_EQ(desktop.calls, (Calls{"show"}));
+  desktop.active = true;
+  desktop.presence.toggle();
+  EXPECT_EQ(desktop.calls, (Calls{"show", "flush", "hide"}));
 }
 
 TEST(WindowPresence, ThePageHidesTheWindowOnlyWhereItCouldComeBack) {

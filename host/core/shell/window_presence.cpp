@@ -18,7 +18,7 @@ bool WindowPresence::hide_requested() {
 void WindowPresence::quit_requested() { close_.request_close(page_can_answer()); }
 
 void WindowPresence::toggle() {
-  if (!shown()) show();
+  if (!shown() || !(hooks_.active && hooks_.active())) show();
   else if (can_hide()) close_.request_hide(page_can_answer());
 }
 

@@ -26,6 +26,7 @@ class WindowPresence {
   struct Hooks {
     std::function<void()> show;             // on screen, raised and focused; the page is told
     std::function<bool()> shown;            // whether the window is on screen now
+    std::function<bool()> active;           // whether it is on screen and has the focus
     std::function<bool()> page_can_answer;  // the interface is there to flush before a close or hide
     std::function<bool()> reachable;        // a later start (or the shortcut) can reach this copy
   };
@@ -45,7 +46,8 @@ class WindowPresence {
   bool hide_requested();
   // The page's quit, or `--quit` from another start: the close, whatever the setting.
   void quit_requested();
-  // The summon shortcut: hides a shown window, shows a hidden one.
+  // The summon shortcut and `--toggle`: hides the active window; shows (raises and focuses) one
+  // that is hidden or behind another.
   void toggle();
   // A request from another start; whether this copy took it. With keepRunning off only `quit` is
   // taken: the other start then runs as a process of its own.

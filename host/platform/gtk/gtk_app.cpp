@@ -228,19 +228,21 @@ bool window_shown(const App& app) { return app.window && gtk_widget_get_visible(
 // behind the active one otherwise.
 void show_window(App* app) {
   if (!app->window) return;
-  const bool was_shown = window_shown(*app);
-  if (!was_shown) app->previous_window = x11_active_window_other_than(GTK_WINDOW(app->window));
+  const bool was_active = window_shown(*app) && window_is_active(GTK_WINDOW(app->window));
+  // Where a paste goes: the window the user was in, unless that is this one already.
+  if (!was_active) app->previous_window = x11_active_window_other_than(GTK_WINDOW(app->window));
   gtk_widget_set_visible(app->window, TRUE);
   gtk_window_present_with_time(GTK_WINDOW(app->window), x11_server_time(GTK_WINDOW(app->window)));
   gtk_widget_grab_focus(GTK_WIDGET(app->web_view));
-  // The page puts the focus in the search box; a window that stayed on screen is only raised.
-  if (!was_shown && interface_shown(*app)) dispatch_page_event(app, kWindowShownEvent);
+  // The page puts the focus in the search box; a window that was active already is left as it is.
+  if (!was_active && interface_shown(*app)) dispatch_page_event(app, kWindowShownEvent);
 }
 
 WindowPresence::Hooks presence_hooks(App* app) {
   return {
       .show = [app] { show_window(app); },
       .shown = [app] { return window_shown(*app); },
+      .active = [app] { return window_shown(*app) && window_is_active(GTK_WINDOW(app->window)); },
       .page_can_answer = [app] { return interface_shown(*app); },
       .reachable = [app] { return app->listener && app->listener->listen(); },
   };

@@ -66,6 +66,13 @@ std::uint32_t x11_server_time(GtkWindow* window) {
   return gdk_x11_get_server_time(surface);
 }
 
+bool window_is_active(GtkWindow* window) {
+  Display* xdisplay = xdisplay_of(gdk_display_get_default());
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (!xdisplay || !surface || !GDK_IS_X11_SURFACE(surface)) return gtk_window_is_active(window);
+  return active_window(xdisplay) == gdk_x11_surface_get_xid(surface);
+}
+
 std::optional<std::uint64_t> x11_active_window_other_than(GtkWindow* own) {
   Display* xdisplay = xdisplay_of(gdk_display_get_default());
   if (!xdisplay) return std::nullopt;

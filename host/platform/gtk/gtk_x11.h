@@ -20,6 +20,10 @@ bool is_x11_display(GdkDisplay* display);
 // The X server's current time for `window`'s surface; GDK_CURRENT_TIME off X11.
 std::uint32_t x11_server_time(GtkWindow* window);
 
+// Whether `window` is the active one: on X11 as the window manager names it (_NET_ACTIVE_WINDOW;
+// GTK's own notion lags under some window managers), else as GTK knows it.
+bool window_is_active(GtkWindow* window);
+
 // The window the window manager names active (_NET_ACTIVE_WINDOW), unless it is `own`; none off
 // X11 or when there is none.
 std::optional<std::uint64_t> x11_active_window_other_than(GtkWindow* own);
