@@ -90,12 +90,24 @@ describe('keeping the program running after its window closes', () => {
     writeStore({ keepRunning: true });
     const session = await open();
     const pid = appPid(profile);
+    const window = visibleWindows()[0]!;
+    /** The windows the window manager lists for taskbars and pagers (_NET_CLIENT_LIST), as numbers. */
+    const listedWindows = (): number[] =>
+      (
+        runCommand('xprop', ['-root', '_NET_CLIENT_LIST'], {
+          env: { ...process.env, DISPLAY: display.display },
+          encoding: 'utf8',
+        }).match(/0x[0-9a-f]+/g) ?? []
+      ).map(Number);
+    expect(listedWindows()).toContain(Number(window));
     await session.execute(`const input = document.querySelector('.search-box input'); input.value = 'xiao';
       input.dispatchEvent(new Event('input', { bubbles: true })); document.querySelector('.emoji-cell').focus();`);
 
     xdotool('key', 'alt+F4');
     await waitFor(async () => visibleWindows().length === 0, 20000);
     expect(appExit(profile)).toBeUndefined();
+    // Nothing of it is left for a taskbar to show.
+    await waitFor(async () => !listedWindows().includes(Number(window)), 10000);
 
     glyphery('--toggle');
     await waitFor(async () => visibleWindows().length === 1, 20000);

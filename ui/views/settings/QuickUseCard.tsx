@@ -83,7 +83,7 @@ export function QuickUseCard({ actions }: { actions: SettingsActions }) {
         </label>
       </div>
       <ShortcutField actions={actions} disabled={!keepRunning || !desktopFeatures.globalShortcut} />
-      {!keepRunning && <p class="settings-note">快捷键和粘贴到原窗口需要先开启"关闭窗口后保持后台运行"。</p>}
+      {!keepRunning && <p class="settings-note">快捷键和粘贴到原窗口需要先开启“关闭窗口后保持后台运行”。</p>}
       {!desktopFeatures.globalShortcut && <p class="settings-note">{WAYLAND_SHORTCUT_NOTE}</p>}
       <div class="search-toggle-list">
         <label>
