@@ -48,7 +48,10 @@ export interface HostCommandTable {
   /** Ends the program, after the same flush as a close. */
   quit_application: { args: Record<string, never>; result: null };
   /** What the desktop offers: a global summon shortcut, pasting into the previous window. */
-  desktop_features: { args: Record<string, never>; result: { globalShortcut: boolean; pasteBack: boolean } };
+  desktop_features: {
+    args: Record<string, never>;
+    result: { keepRunning: boolean; globalShortcut: boolean; pasteBack: boolean };
+  };
   /** The host reads its settings from the store again (after they were written) and takes the shortcut. */
   apply_desktop_settings: { args: Record<string, never>; result: { shortcutTaken: boolean } };
   /**

@@ -11,6 +11,7 @@
 namespace glyphery {
 
 struct DesktopFeatures {
+  bool keep_running = false;     // a close can hide the window and later starts reach this copy
   bool global_shortcut = false;  // the program can take a key combination for the whole desktop
   bool paste_back = false;       // the program can hand the focus back and send the paste keys
 };

@@ -47,7 +47,9 @@ void HostServices::register_window_commands() {
   });
   host_commands_.add_sync("desktop_features", [this](const Json&) {
     const DesktopFeatures features = desktop_.features ? desktop_.features() : DesktopFeatures{};
-    return Outcome::success(Json{{"globalShortcut", features.global_shortcut}, {"pasteBack", features.paste_back}});
+    return Outcome::success(Json{{"keepRunning", features.keep_running},
+                                 {"globalShortcut", features.global_shortcut},
+                                 {"pasteBack", features.paste_back}});
   });
   // The page changed a setting the host acts on (and has written it): the shortcut is taken again.
   host_commands_.add_sync("apply_desktop_settings", [this](const Json&) {

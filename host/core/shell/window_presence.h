@@ -55,7 +55,8 @@ class WindowPresence {
 
  private:
   bool can_hide() const;
-  bool page_can_answer() const { return hooks_.page_can_answer && hooks_.page_can_answer(); }
+  // Without the hook (a backend that has no hide) the close handshake's own hooks decide.
+  bool page_can_answer() const { return !hooks_.page_can_answer || hooks_.page_can_answer(); }
   bool shown() const { return hooks_.shown && hooks_.shown(); }
   void show() const {
     if (hooks_.show) hooks_.show();

@@ -300,7 +300,7 @@ DesktopHooks desktop_hooks(App* app) {
       .features =
           [] {
             const bool x11 = is_x11_display(gdk_display_get_default());
-            return DesktopFeatures{.global_shortcut = x11, .paste_back = x11};
+            return DesktopFeatures{.keep_running = true, .global_shortcut = x11, .paste_back = x11};
           },
       .apply = [app](const DesktopSettings& settings) { return take_summon_shortcut(app, settings); },
       .paste_back =

@@ -17,6 +17,7 @@ const TONE_CHOICES: readonly { tone: SkinTone; label: string; sample: string }[]
   })),
 ];
 
+export const KEEP_RUNNING_UNAVAILABLE_NOTE = '这一版在当前系统上还不能后台运行：关闭窗口即退出程序。';
 export const WAYLAND_SHORTCUT_NOTE =
   '当前桌面不允许程序自己注册全局快捷键：请在桌面的键盘设置中把命令 glyphery --toggle 绑定到一个快捷键。';
 export const PASTE_BACK_UNAVAILABLE_NOTE =
@@ -77,12 +78,14 @@ export function QuickUseCard({ actions }: { actions: SettingsActions }) {
           <input
             type="checkbox"
             checked={keepRunning}
+            disabled={!desktopFeatures.keepRunning}
             onChange={(event) => void actions.setPreference('keepRunning', event.currentTarget.checked)}
           />
           关闭窗口后保持后台运行
         </label>
       </div>
       <ShortcutField actions={actions} disabled={!keepRunning || !desktopFeatures.globalShortcut} />
+      {!desktopFeatures.keepRunning && <p class="settings-note">{KEEP_RUNNING_UNAVAILABLE_NOTE}</p>}
       {!keepRunning && <p class="settings-note">快捷键和粘贴到原窗口需要先开启“关闭窗口后保持后台运行”。</p>}
       {!desktopFeatures.globalShortcut && <p class="settings-note">{WAYLAND_SHORTCUT_NOTE}</p>}
       <div class="search-toggle-list">

@@ -361,7 +361,7 @@ describe('taking an emoji in the typing flow', () => {
       writeClipboard: async (text) => (calls.push(`write ${text}`), true),
       pasteToPreviousWindow: async () => (calls.push('paste'), true),
     };
-    const desktop = { globalShortcut: true, pasteBack: true };
+    const desktop = { keepRunning: true, globalShortcut: true, pasteBack: true };
     const on = setup({ state: { pasteBack: true, desktopFeatures: desktop, skinTone: '1F3FB' }, pasteBack: port });
     await on.actions.selectEmoji(wave);
     expect(calls).toEqual(['write 👋🏻', 'paste']);
@@ -369,7 +369,7 @@ describe('taking an emoji in the typing flow', () => {
 
     calls.length = 0;
     const wayland = setup({
-      state: { pasteBack: true, desktopFeatures: { globalShortcut: false, pasteBack: false } },
+      state: { pasteBack: true, desktopFeatures: { keepRunning: true, globalShortcut: false, pasteBack: false } },
       pasteBack: port,
     });
     await wayland.actions.selectEmoji(grinning);

@@ -38,6 +38,8 @@ export type UpdateInfo = Record<string, unknown>;
 
 /** What the host's desktop offers (`desktop_features`); neither until it has answered. */
 export interface DesktopFeatures {
+  /** A close can hide the window and a later start shows it again (not on Windows yet). */
+  keepRunning: boolean;
   globalShortcut: boolean;
   pasteBack: boolean;
 }
@@ -81,7 +83,7 @@ export function initialViewState(emojiSize: number = EMOJI_SIZE_DEFAULT, skinTon
   return {
     ...PREFERENCE_DEFAULTS,
     skinTone,
-    desktopFeatures: { globalShortcut: false, pasteBack: false },
+    desktopFeatures: { keepRunning: false, globalShortcut: false, pasteBack: false },
     shortcutTaken: null,
     page: 'emoji',
     searchQuery: '',
