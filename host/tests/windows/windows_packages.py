@@ -231,7 +231,10 @@ def sha256(file):
     return hashlib.sha256(file.read_bytes()).hexdigest()
 
 
-def commit_time():
+def package_time():
+    """SOURCE_DATE_EPOCH as the packing takes it: the caller's, else the commit's time."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
     return int(subprocess.run(["git", "-C", str(ROOT), "log", "-1", "--format=%ct"], check=True, capture_output=True,
                               timeout=60).stdout)
 
@@ -243,7 +246,6 @@ class ReproduciblePackages(unittest.TestCase):
 
     def pack(self, out, zone, umask):
         environment = dict(os.environ, GLYPHERY_PACKAGE_OUT=str(out), BUILD=str(BUILD), TZ=zone)
-        environment.pop("SOURCE_DATE_EPOCH", None)  # the commit's time, by default
         environment.pop("GLYPHERY_PACKAGE_VERSION", None)
         subprocess.run([str(ROOT / "scripts" / "package-windows.sh")], check=True, timeout=300, capture_output=True,
                        env=environment, umask=umask)
@@ -261,8 +263,8 @@ class ReproduciblePackages(unittest.TestCase):
                     self.assertEqual(sha256(a), sha256(b))
             self.assertEqual(sha256(first[0]), sha256(BUILD / first[0].name))  # and the build's own
 
-    def test_zip_members_are_sorted_files_at_the_commit_time(self):
-        epoch = commit_time()
+    def test_zip_members_are_sorted_files_at_the_package_time(self):
+        epoch = package_time()
         with zipfile.ZipFile(BUILD / f"glyphery-{VERSION}-win64.zip") as archive:
             members = archive.infolist()
         names = [member.filename for member in members]
