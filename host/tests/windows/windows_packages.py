@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""What Windows users get: glyphery.exe's version resource and manifest, the portable zip's
-contents, and under Wine the installer: its silent install over an older version, the installed
+"""What Windows users get: glyphery.exe's version resource and manifest, its link without time
+stamp or build paths, the portable zip's contents and its reproducibility (packed again later,
+elsewhere, in another time zone and umask: the same bytes), and under Wine the installer: its
+silent install over an older version, the installed
 program's start without a WebView2 runtime, the silent uninstall that keeps (or, when asked,
 removes) the user's data, the install for every user, and through its pages (under Xvfb, with
 xdotool) its word on a missing WebView2 runtime.
@@ -9,9 +11,12 @@ Run by scripts/test-windows.sh inside xvfb-run with WINEPREFIX set; GLYPHERY_WIN
 folder, where scripts/package-windows.sh left glyphery-<version>-win64.zip and -setup.exe.
 """
 
+import calendar
+import hashlib
 import os
 import pathlib
 import re
+import struct
 import shutil
 import subprocess
 import sys
@@ -28,6 +33,9 @@ PREFIX = pathlib.Path(os.environ["WINEPREFIX"])
 VERSION = re.search(r"^project\(glyphery VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text(), re.M).group(1)
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.quorvel.glyphery"
 RUNTIME_MISSING = "the Microsoft Edge WebView2 Runtime is not installed"
+NOTICE = BUILD / "notices" / "THIRD-PARTY-NOTICES.txt"  # the build's (cmake/Notices.cmake)
+PACKED_FILES = ("glyphery.exe", "WebView2Loader.dll", "README.txt", "WebView2-LICENSE.txt", "WebView2-NOTICE.txt",
+                "THIRD-PARTY-NOTICES.txt")
 
 
 def wine(*arguments, timeout=180, **options):
@@ -118,23 +126,39 @@ class ExecutableMetadata(unittest.TestCase):
         supported = [element.get("Id") for element in manifest.iter() if element.tag.endswith("supportedOS")]
         self.assertEqual(supported, ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"])  # Windows 10 and 11
 
+    def test_linked_without_time_stamp_or_build_paths(self):
+        # The program and the DLL built here (the stand-in loader, when built); WebView2Loader.dll
+        # beside glyphery.exe is Microsoft's.
+        linked = [BUILD / "glyphery.exe", BUILD / "webview2-standin" / "WebView2Loader.dll"]
+        for file in (f for f in linked if f.exists()):
+            with self.subTest(file=file.relative_to(BUILD)):
+                data = file.read_bytes()
+                header = struct.unpack_from("<I", data, 0x3C)[0]  # e_lfanew: where "PE\0\0" starts
+                self.assertEqual(data[header:header + 4], b"PE\0\0")
+                # COFF header after the signature: Machine (2 bytes), NumberOfSections (2), TimeDateStamp (4).
+                self.assertEqual(struct.unpack_from("<I", data, header + 8)[0], 0)
+                for folder in {ROOT, ROOT.resolve(), BUILD}:
+                    for encoding in ("utf-8", "utf-16-le"):
+                        self.assertNotIn(str(folder).encode(encoding), data, f"{folder} ({encoding})")
+        strings = subprocess.run(["strings", "-a", str(BUILD / "glyphery.exe")], check=True, capture_output=True,
+                                 timeout=120).stdout.decode("utf-8", "replace")
+        self.assertNotIn(str(ROOT), strings)
+
 
 class Packages(unittest.TestCase):
     def test_zip_holds_the_program_and_its_papers(self):
         name = f"glyphery-{VERSION}-win64"
         with zipfile.ZipFile(BUILD / f"{name}.zip") as archive:
-            names = set(archive.namelist())
-            for file in ("glyphery.exe", "WebView2Loader.dll", "README.txt", "WebView2-LICENSE.txt",
-                         "WebView2-NOTICE.txt"):
+            self.assertEqual(sorted(archive.namelist()), sorted(f"{name}/{file}" for file in PACKED_FILES))
+            for file, built in (("glyphery.exe", BUILD / "glyphery.exe"),
+                                ("WebView2Loader.dll", BUILD / "WebView2Loader.dll"),
+                                ("THIRD-PARTY-NOTICES.txt", NOTICE)):
                 with self.subTest(file=file):
-                    self.assertIn(f"{name}/{file}", names)
-            for file in ("glyphery.exe", "WebView2Loader.dll"):
-                self.assertEqual(archive.read(f"{name}/{file}"), (BUILD / file).read_bytes())
+                    self.assertEqual(archive.read(f"{name}/{file}"), built.read_bytes())
             readme = archive.read(f"{name}/README.txt").decode("utf-8")
             self.assertIn(f"Glyphery {VERSION}", readme)
             self.assertIn("https://go.microsoft.com/fwlink/p/?LinkId=2124703", readme)
-            if (ROOT / "THIRD-PARTY-NOTICES.txt").exists():
-                self.assertIn(f"{name}/THIRD-PARTY-NOTICES.txt", names)
+            self.assertIn("THIRD-PARTY-NOTICES.txt", readme)
 
     def test_install_over_an_older_version_run_and_uninstall(self):
         forget_earlier_installs()
@@ -161,10 +185,11 @@ class Packages(unittest.TestCase):
             "QuietUninstallString": '"%s\\uninstall.exe" /S' % windows_dir,
         })
         self.assertGreater(int(entry["EstimatedSize"], 16), 1000)  # KiB
-        for file in ("glyphery.exe", "WebView2Loader.dll", "README.txt", "uninstall.exe"):
+        for file in (*PACKED_FILES, "uninstall.exe"):
             with self.subTest(file=file):
                 self.assertTrue((install_dir() / file).is_file())
         self.assertEqual((install_dir() / "glyphery.exe").read_bytes(), (BUILD / "glyphery.exe").read_bytes())
+        self.assertEqual((install_dir() / "THIRD-PARTY-NOTICES.txt").read_bytes(), NOTICE.read_bytes())
         self.assertIn(f"Glyphery {VERSION}", (install_dir() / "README.txt").read_text(encoding="utf-8"))
         self.assertTrue(shortcut().is_file())
 
@@ -200,6 +225,58 @@ class Packages(unittest.TestCase):
             wine(str(program_dir / "uninstall.exe"), "/ALLUSERS", "/S")
         self.assertTrue(wait_until(lambda: not program_dir.exists() and uninstall_entry(key) is None))
         self.assertFalse((menu / "Glyphery.lnk").exists())
+
+
+def sha256(file):
+    return hashlib.sha256(file.read_bytes()).hexdigest()
+
+
+def package_time():
+    """SOURCE_DATE_EPOCH as the packing takes it: the caller's, else the commit's time."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    return int(subprocess.run(["git", "-C", str(ROOT), "log", "-1", "--format=%ct"], check=True, capture_output=True,
+                              timeout=60).stdout)
+
+
+class ReproduciblePackages(unittest.TestCase):
+    """Packing the same build twice, at different times, with another umask and time zone and into
+    other folders, gives the same bytes; each packing copies the build's files afresh, so the staged
+    copies carry the time and mode of that packing until the script fixes them."""
+
+    def pack(self, out, zone, umask):
+        environment = dict(os.environ, GLYPHERY_PACKAGE_OUT=str(out), BUILD=str(BUILD), TZ=zone)
+        environment.pop("GLYPHERY_PACKAGE_VERSION", None)
+        subprocess.run([str(ROOT / "scripts" / "package-windows.sh")], check=True, timeout=300, capture_output=True,
+                       env=environment, umask=umask)
+        return out / f"glyphery-{VERSION}-win64.zip", out / f"glyphery-{VERSION}-setup.exe"
+
+    def test_two_packings_give_the_same_bytes(self):
+        with tempfile.TemporaryDirectory() as first_out, tempfile.TemporaryDirectory() as second_out:
+            started = time.time()
+            first = self.pack(pathlib.Path(first_out), "UTC", 0o022)
+            # A zip's times have a resolution of two seconds: the second packing is in another slot.
+            time.sleep(max(0.0, started + 2.5 - time.time()))
+            second = self.pack(pathlib.Path(second_out) / "elsewhere", "Asia/Shanghai", 0o077)
+            for a, b in zip(first, second):
+                with self.subTest(package=a.name):
+                    self.assertEqual(sha256(a), sha256(b))
+            self.assertEqual(sha256(first[0]), sha256(BUILD / first[0].name))  # and the build's own
+
+    def test_zip_members_are_sorted_files_at_the_package_time(self):
+        epoch = package_time()
+        with zipfile.ZipFile(BUILD / f"glyphery-{VERSION}-win64.zip") as archive:
+            members = archive.infolist()
+        names = [member.filename for member in members]
+        self.assertEqual(names, sorted(names))
+        self.assertFalse([name for name in names if name.endswith("/")], "directory entries")
+        for member in members:
+            with self.subTest(member=member.filename):
+                # The DOS time is UTC; zip rounds an odd second up.
+                self.assertLessEqual(abs(calendar.timegm(member.date_time) - epoch), 1)
+                self.assertEqual(member.extra, b"")
+                executable = member.filename.endswith((".exe", ".dll"))
+                self.assertEqual(member.external_attr >> 16, 0o100755 if executable else 0o100644)
 
 
 def xdotool(*arguments):

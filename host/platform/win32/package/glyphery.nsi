@@ -1,6 +1,6 @@
 ; Glyphery's Windows installer (NSIS 3, Unicode). Built by scripts/package-windows.sh:
 ;   makensis -DVERSION=<x.y.z> -DPROGRAM_DIR=<folder with the program's files> -DICON_FILE=<.ico> -DOUTPUT=<setup.exe>
-;            [-DNOTICE_FILE=<third-party notices>] glyphery.nsi
+;            glyphery.nsi
 ; Per user without administrator rights into %LOCALAPPDATA%\Programs\Glyphery; /ALLUSERS installs
 ; for every user into Program Files (run it as administrator then). /S runs silently. Installing
 ; over an earlier version replaces it in place. The uninstaller keeps the user's data unless asked
@@ -78,9 +78,7 @@ Section "Glyphery" Program
   File "${PROGRAM_DIR}/README.txt"
   File "${PROGRAM_DIR}/WebView2-LICENSE.txt"
   File "${PROGRAM_DIR}/WebView2-NOTICE.txt"
-!ifdef NOTICE_FILE
-  File /oname=THIRD-PARTY-NOTICES.txt "${NOTICE_FILE}"
-!endif
+  File "${PROGRAM_DIR}/THIRD-PARTY-NOTICES.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortCut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\glyphery.exe" "" "$INSTDIR\glyphery.exe" 0
