@@ -46,6 +46,8 @@ std::string_view content_type_for(std::string_view key) {
   if (ends_with(key, ".js")) return "text/javascript";
   if (ends_with(key, ".css")) return "text/css";
   if (ends_with(key, ".json")) return "application/json";
+  if (ends_with(key, ".woff2")) return "font/woff2";
+  if (ends_with(key, ".txt")) return "text/plain; charset=utf-8";
   return kHtml;
 }
 
