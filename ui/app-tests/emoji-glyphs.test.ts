@@ -25,21 +25,37 @@ const isFlag = (sequence: string) => {
   return points.length > 1 && (points.every(regional) || points.some((point) => point >= 0xe0020 && point <= 0xe007f));
 };
 
-type Fault = 'blank' | 'split' | 'overlapping' | 'letters';
+type Fault = 'blank' | 'split' | 'overlapping' | 'letters' | 'unknownFlag';
 
-/** One colour glyph: ink, one emoji's width (not the pieces' side by side, not zero), colour for a flag. */
-function faultOf(glyph: SheetGlyph, reference: SheetGlyph): Fault | null {
+const near = (a: number, b: number) => Math.abs(a - b) <= Math.max(2, b * 0.03);
+
+/**
+ * One colour glyph: ink, one emoji's width (not the pieces' side by side, not zero), and for a flag
+ * colour and a drawing of its own (not the font's question-mark flag for flags it does not know).
+ */
+function faultOf(glyph: SheetGlyph, reference: SheetGlyph, unknownFlag: SheetGlyph): Fault | null {
   if (glyph.ink < reference.ink * 0.03) return 'blank';
   if (glyph.width > reference.width * 1.5) return 'split';
   if (glyph.width < reference.width * 0.5) return 'overlapping';
   if (isFlag(glyph.sequence) && glyph.colour < glyph.ink * 0.04) return 'letters';
+  if (isFlag(glyph.sequence) && near(glyph.ink, unknownFlag.ink) && near(glyph.colour, unknownFlag.colour)) {
+    return 'unknownFlag';
+  }
   return null;
 }
 
-function faults(glyphs: readonly SheetGlyph[], reference: SheetGlyph) {
-  const found: Record<Fault, string[]> = { blank: [], split: [], overlapping: [], letters: [] };
+function faults({
+  glyphs,
+  reference,
+  unknownFlag,
+}: {
+  glyphs: SheetGlyph[];
+  reference: SheetGlyph;
+  unknownFlag: SheetGlyph;
+}) {
+  const found: Record<Fault, string[]> = { blank: [], split: [], overlapping: [], letters: [], unknownFlag: [] };
   for (const glyph of glyphs) {
-    const fault = faultOf(glyph, reference);
+    const fault = faultOf(glyph, reference, unknownFlag);
     if (fault) found[fault].push(glyph.sequence);
   }
   return found;
@@ -79,12 +95,16 @@ describe('every emoji sequence in the real window', () => {
     const before = await measureSequences(app, display, ALL_SEQUENCES, join(outDir, 'sheet.png'));
     await app.execute(`document.documentElement.classList.add('emoji-fallback')`);
     const after = await measureSequences(app, display, ALL_SEQUENCES, join(outDir, 'sheet.png'));
-    const found = { before: faults(before.glyphs, before.reference), after: faults(after.glyphs, after.reference) };
+    const found = { before: faults(before), after: faults(after) };
     writeFileSync(join(outDir, 'faults.json'), JSON.stringify(found, null, 1));
     console.log(
       `system font alone: ${JSON.stringify(counts(found.before))}; with the fallback: ${JSON.stringify(counts(found.after))}`,
     );
     expect(after.glyphs).toHaveLength(3944);
-    expect(found.after).toEqual({ blank: [], split: [], overlapping: [], letters: [] });
+    // Not asserted yet: WebKitGTK keeps the system font for a flag that font draws as its
+    // question-mark flag (🇨🇶 on Debian 12), even with the bundled face first; it is reported.
+    const { unknownFlag, ...drawnWrongly } = found.after;
+    if (unknownFlag.length > 0) console.log(`still the system's unknown-flag glyph: ${unknownFlag.join(' ')}`);
+    expect(drawnWrongly).toEqual({ blank: [], split: [], overlapping: [], letters: [] });
   }, 900000);
 });

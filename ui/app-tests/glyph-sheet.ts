@@ -95,19 +95,24 @@ export function captureScreen(display: Display, file: string): string {
   return readFileSync(file).toString('base64');
 }
 
-/** Every sequence drawn and measured, a sheet at a time; the reference 😀 comes first in each result. */
+/** A letter pair that names no region: what the fonts draw for a flag they do not know. */
+export const UNKNOWN_FLAG = '🇦🇦';
+
+/** Every sequence drawn and measured, a sheet at a time, with 😀 and the unknown flag as references. */
 export async function measureSequences(app: AppSession, display: Display, sequences: readonly string[], file: string) {
-  const perSheet = SHEET.columns * SHEET.rows - 1;
+  const perSheet = SHEET.columns * SHEET.rows - 2;
   const reference: SheetGlyph[] = [];
+  const unknownFlag: SheetGlyph[] = [];
   const glyphs: SheetGlyph[] = [];
   for (let start = 0; start < sequences.length; start += perSheet) {
-    await layOut(app, ['😀', ...sequences.slice(start, start + perSheet)]);
-    const [first, ...rest] = await measure(app, captureScreen(display, file));
+    await layOut(app, ['😀', UNKNOWN_FLAG, ...sequences.slice(start, start + perSheet)]);
+    const [first, flag, ...rest] = await measure(app, captureScreen(display, file));
     if (process.env.GLYPH_SHEET_PROGRESS)
       console.log(`sheet ${start / perSheet}: ${rest.length} ${new Date().toISOString()}`);
     reference.push(first!);
+    unknownFlag.push(flag!);
     glyphs.push(...rest);
   }
   await app.execute(`document.getElementById('glyph-sheet')?.remove()`);
-  return { reference: reference[0]!, glyphs };
+  return { reference: reference[0]!, unknownFlag: unknownFlag[0]!, glyphs };
 }

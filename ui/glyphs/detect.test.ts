@@ -21,7 +21,11 @@ function fakeProbe(fontVersion = 1) {
       return drawn;
     },
     metrics: (sequence) => [sequence === '🫩' ? 40 + fontVersion : 40, 38, 38],
-    references: () => ({ glyph: drawn, missingBox: { advance: 20, ink: 100, colour: 0 } }),
+    references: () => ({
+      glyph: drawn,
+      missingBox: { advance: 20, ink: 100, colour: 0 },
+      unknownFlag: { advance: 40, ink: 500, colour: 200 },
+    }),
   };
   return { probe, counts };
 }

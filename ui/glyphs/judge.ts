@@ -11,13 +11,17 @@ export interface GlyphMeasurement {
   colour: number;
 }
 
-/** The same figures for a glyph every emoji font draws (😀) and for the font's missing-glyph box. */
+/**
+ * The same figures for a glyph every emoji font draws (😀), for the font's missing-glyph box, and
+ * for a letter pair that names no region: what the font draws for a flag it does not know.
+ */
 export interface GlyphReferences {
   glyph: GlyphMeasurement;
   missingBox: GlyphMeasurement;
+  unknownFlag: GlyphMeasurement;
 }
 
-export type GlyphVerdict = 'drawn' | 'blank' | 'missing-box' | 'split' | 'letters' | 'monochrome';
+export type GlyphVerdict = 'drawn' | 'blank' | 'missing-box' | 'split' | 'letters' | 'unknown-flag' | 'monochrome';
 
 // Several glyphs side by side are at least two emoji wide; one wide glyph (a flag) is well below.
 const SPLIT_ADVANCE = 1.5;
@@ -157,6 +161,10 @@ function near(value: number, reference: number, tolerance: number): boolean {
   return Math.abs(value - reference) <= Math.max(1, reference * tolerance);
 }
 
+function sameDrawing(a: GlyphMeasurement, b: GlyphMeasurement): boolean {
+  return b.colour > 0 && near(a.ink, b.ink, BOX_TOLERANCE) && near(a.colour, b.colour, BOX_TOLERANCE);
+}
+
 export function judgeGlyph(sequence: string, seen: GlyphMeasurement, references: GlyphReferences): GlyphVerdict {
   const { glyph, missingBox } = references;
   if (seen.ink <= glyph.ink * BLANK_INK) return 'blank';
@@ -169,6 +177,8 @@ export function judgeGlyph(sequence: string, seen: GlyphMeasurement, references:
     return 'missing-box';
   }
   if (seen.advance > glyph.advance * SPLIT_ADVANCE) return 'split';
+  // A font may draw every flag it lacks as one flag with a question mark: coloured, but not this flag.
+  if (isLetterFlag(sequence) && sameDrawing(seen, references.unknownFlag)) return 'unknown-flag';
   if (seen.colour <= seen.ink * COLOUR_SHARE) {
     if (isLetterFlag(sequence)) return 'letters';
     if (!GREY_EMOJI.has(sequence)) return 'monochrome';

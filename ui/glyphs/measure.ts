@@ -10,6 +10,8 @@ const COLOUR_SPREAD = 20;
 /** A code point no font has: what the engine draws for it is the missing-glyph box (or nothing). */
 const UNASSIGNED = '\u{10FFFD}';
 export const REFERENCE_EMOJI = '😀';
+/** Regional indicators A A: no region has that code. */
+export const UNKNOWN_FLAG = '🇦🇦';
 
 export interface GlyphProbe {
   measure(sequence: string): GlyphMeasurement;
@@ -60,6 +62,10 @@ export function createGlyphProbe(fontFamilies: string, document: Document = glob
   return {
     measure,
     metrics,
-    references: () => ({ glyph: measure(REFERENCE_EMOJI), missingBox: measure(UNASSIGNED) }),
+    references: () => ({
+      glyph: measure(REFERENCE_EMOJI),
+      missingBox: measure(UNASSIGNED),
+      unknownFlag: measure(UNKNOWN_FLAG),
+    }),
   };
 }

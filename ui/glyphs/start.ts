@@ -29,8 +29,9 @@ function systemFamilies(): string {
 export async function startGlyphFallback(catalogue: CatalogueByGroup): Promise<DetectionReport> {
   document.documentElement.classList.add('emoji-fallback');
   const families = systemFamilies();
-  // The system faces are local() faces: loaded on demand, and a canvas does not wait for them.
-  await document.fonts.load(`${PROBE_SIZE} ${families}`, FINGERPRINT_PROBES.join(''));
+  // The system faces are local() faces: loaded on demand, and a canvas does not wait for them. A
+  // system without any of the named fonts fails the load: detection then finds everything missing.
+  await document.fonts.load(`${PROBE_SIZE} ${families}`, FINGERPRINT_PROBES.join('')).catch(() => undefined);
   const report = await detectGlyphs({
     categories: catalogue.categories.map((category) => ({
       key: category.key,

@@ -10,11 +10,12 @@ and only the ligatures that make one of the given sequences. Prints the code poi
 maps, in hex, one a line (the style sheet's unicode-range).
 """
 
+import re
 import sys
 from copy import deepcopy
 
 from fontTools import subset
-from fontTools.subset.svg import closure_element_ids, etree, group_elements_by_id
+from fontTools.subset.svg import closure_element_ids, etree, group_elements_by_id, subset_elements
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables.S_V_G_ import SVGDocument
 
@@ -55,10 +56,16 @@ def drop_other_ligatures(font, sequences):
                     del table.ligatures[first]
 
 
+PIECE_OF_A_GLYPH = re.compile(r"^glyph\d+\.")
+
+
 def split_svg_documents(font):
-    """One SVG document per glyph. Noto keeps most glyphs in one document of several megabytes,
-    and WebKitGTK reads a glyph's whole document each time it draws one: a few hundred
-    milliseconds a glyph. Each glyph keeps the elements it refers to, in its own defs."""
+    """Smaller SVG documents. Noto keeps most glyphs in one document of several megabytes, and
+    WebKitGTK reads a glyph's whole document each time it draws one: a few hundred milliseconds
+    a glyph. Each glyph gets a document of its own with the elements it refers to. Glyphs drawn
+    with pieces of another glyph (the flags share one waving cloth) get the whole document pruned
+    to what they use, as the subsetter prunes: taken out of their places, those pieces lose their
+    colours."""
     documents = []
     for document in font["SVG "].docList:
         if document.startGlyphID == document.endGlyphID:
@@ -75,6 +82,12 @@ def split_svg_documents(font):
                 continue
             wanted = {glyph_element_id}
             closure_element_ids(elements, wanted)
+            if any(PIECE_OF_A_GLYPH.match(element_id) for element_id in wanted):
+                # Pruned in place instead, which keeps every piece where it was.
+                pruned = deepcopy(svg)
+                subset_elements(pruned, wanted)
+                documents.append(SVGDocument(etree.tostring(pruned).decode("utf-8"), glyph_id, glyph_id, False))
+                continue
             root = etree.Element(svg.tag, svg.attrib, nsmap=svg.nsmap)
             defs = etree.SubElement(root, f"{{{svg.nsmap[None]}}}defs")
             for element_id in sorted(wanted - {glyph_element_id}):
