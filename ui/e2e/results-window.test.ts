@@ -178,6 +178,15 @@ async function withFavourites(page: Page): Promise<void> {
 const listScrollTop = (page: Page) =>
   page.evaluate(() => document.querySelector<HTMLElement>('.emoji-list-simple')!.scrollTop);
 
+/**
+ * The list stayed where it was, within a pixel: a late relayout of the page (fonts arriving after
+ * the first grid) may move a fractional scroll position by one rounding step (seen once under
+ * load: 1056 → 1057); the jumps these tests guard against are whole rows or the list's top.
+ */
+async function expectListStillAt(page: Page, top: number): Promise<void> {
+  expect(Math.abs((await listScrollTop(page)) - top)).toBeLessThanOrEqual(1);
+}
+
 async function scrollListTo(page: Page, top: number): Promise<void> {
   await page.evaluate((y) => {
     document.querySelector<HTMLElement>('.emoji-list-simple')!.scrollTo({ top: y, behavior: 'instant' });
@@ -229,7 +238,7 @@ describe('the result list through a copy and a new query', () => {
       // The toast going away is the next change of the view state.
       await expect.poll(() => page.locator('.toast').count(), SLOW).toBe(0);
       await settle(page, 10);
-      expect(await listScrollTop(page)).toBe(scrolled);
+      await expectListStillAt(page, scrolled);
       expect(await focused(page)).toMatchObject({ index: target.index, text: target.text, inView: false });
       await page.context().close();
     },
@@ -260,7 +269,7 @@ describe('the result list through a copy and a new query', () => {
     const inDetail = () => page.evaluate(() => document.activeElement!.closest('.detail-pane') !== null);
     for (let i = 0; i < 10 && (await inDetail()); i++) await page.keyboard.press('Shift+Tab');
     expect(await focused(page)).toMatchObject({ index: result.index, text: result.text, inView: true });
-    expect(await listScrollTop(page)).toBe(scrolled);
+    await expectListStillAt(page, scrolled);
     await page.context().close();
   });
 
