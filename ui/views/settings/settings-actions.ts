@@ -1,7 +1,5 @@
 // The settings page's operations on the top-level view state: size, tab toggles, update check.
 import type { FeatureFlag } from '../../storage';
-import type { Preferences } from '../../storage/values';
-import { hostCommands } from '../../host/commands';
 import type { UpdateInfo, ViewRefs, ViewStore } from '../state/view-state';
 import type { ViewStorage } from '../state/storage-port';
 import { openExternalLink } from './external-link';
@@ -19,9 +17,6 @@ import {
 
 export const MISSING_DATA = 'missing_data';
 
-/** The settings the host reads from the store itself. */
-const HOST_SETTINGS = new Set<keyof Preferences>(['keepRunning', 'summonShortcut', 'pasteBack', 'restoreClipboard']);
-
 export interface SettingsActions {
   /** Every slider movement: the view changes at once, the store 450 ms after the last one. */
   setEmojiSize(value: number): void;
@@ -29,13 +24,6 @@ export interface SettingsActions {
   flushEmojiSize(): void;
   setFeatureVisible(flag: FeatureFlag, state: boolean): void;
   setPinyinSearch(on: boolean): void;
-  /**
-   * Shows and writes a setting; once one the host acts on is written, the host takes it up (the
-   * shortcut is taken again) and the page learns whether the desktop gave the shortcut.
-   */
-  setPreference<K extends keyof Preferences>(field: K, value: Preferences[K]): Promise<void>;
-  /** Ends the program (the page's pending writes are flushed first, as on a close). */
-  quitApplication(): void;
   checkForUpdate(): Promise<void>;
   openUpdateDownload(): Promise<void>;
 }
@@ -43,12 +31,8 @@ export interface SettingsActions {
 export interface SettingsActionDeps {
   store: ViewStore;
   refs: Pick<ViewRefs, 'platform'>;
-  storage: Pick<
-    ViewStorage,
-    'scheduleEmojiSizeSave' | 'flushEmojiSizeSave' | 'setFeatureVisible' | 'setPinyinSearch' | 'setPreference'
-  >;
+  storage: Pick<ViewStorage, 'scheduleEmojiSizeSave' | 'flushEmojiSizeSave' | 'setFeatureVisible' | 'setPinyinSearch'>;
   request?: ServiceRequest;
-  desktop?: Pick<ReturnType<typeof hostCommands>, 'applyDesktopSettings' | 'quitApplication'>;
   openLink?: (url: string) => Promise<boolean>;
 }
 
@@ -61,7 +45,6 @@ export function createSettingsActions(deps: SettingsActionDeps): SettingsActions
   const { store, refs, storage } = deps;
   const request = deps.request ?? serviceRequest;
   const openLink = deps.openLink ?? ((url: string) => openExternalLink(url));
-  const desktop = deps.desktop ?? hostCommands();
 
   return {
     setEmojiSize(value) {
@@ -83,21 +66,6 @@ export function createSettingsActions(deps: SettingsActionDeps): SettingsActions
     setPinyinSearch(on) {
       // Published into the view state at once, like a tab toggle.
       storage.setPinyinSearch(on);
-    },
-
-    async setPreference(field, value) {
-      try {
-        await storage.setPreference(field, value);
-        if (!HOST_SETTINGS.has(field)) return;
-        const { shortcutTaken } = await desktop.applyDesktopSettings();
-        store.set({ shortcutTaken });
-      } catch {
-        // Shown as set; a store that cannot be written keeps it for this run only.
-      }
-    },
-
-    quitApplication() {
-      desktop.quitApplication().catch(() => {});
     },
 
     async checkForUpdate() {

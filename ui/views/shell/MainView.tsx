@@ -8,7 +8,6 @@ import { useDetailLifecycle } from '../detail/lifecycle';
 import { EmojiSection } from './EmojiSection';
 import { startFocusKeeper } from './focus-keeper';
 import { startSearchShortcuts } from './keyboard-shortcuts';
-import { focusSearchBox, focusSearchWhenShown } from './window-shown';
 import { GearIcon } from '../icons/line-icons';
 import { SettingsPage } from '../settings/SettingsPage';
 import type { ViewState } from '../state/view-state';
@@ -34,8 +33,7 @@ function useStoreState(model: MainViewModel): ViewState {
  * Window-level activity, the storage binding, the idle prefetch, the store's sync with the
  * window's focus and the writes before the window closes, for the life of the main view.
  */
-function useMainViewLifecycle(model: MainViewModel): void {
-  const { store, actions, storage } = model;
+function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void {
   useEffect(() => {
     const markActivity = () => actions.markActivity();
     for (const type of ACTIVITY_EVENTS) window.addEventListener(type, markActivity, { passive: true });
@@ -43,7 +41,6 @@ function useMainViewLifecycle(model: MainViewModel): void {
     const cancelPrefetch = storage.startIdlePrefetch(actions.isIdle);
     const stopFocusSync = syncStorageWithWindowFocus(window, storage);
     const stopCloseFlush = flushStorageBeforeClose(window, storage, () => hostCommands().pageFlushed());
-    loadStartSettings(model);
     return () => {
       stopFocusSync();
       stopCloseFlush();
@@ -55,32 +52,10 @@ function useMainViewLifecycle(model: MainViewModel): void {
   }, []);
 }
 
-/**
- * The settings read at start (the skin tone's local copy is already shown) and what the desktop
- * offers; a host that does not answer (a browser) leaves the defaults.
- */
-function loadStartSettings({ store, storage }: MainViewModel): void {
-  storage.loadPreferences().then(
-    (preferences) => store.set(preferences),
-    () => {},
-  );
-  hostCommands()
-    .desktopFeatures()
-    .then(
-      (features) => store.set({ desktopFeatures: features }),
-      () => {},
-    );
-}
-
-/**
- * "/" and Ctrl+F lead to the search box, as every showing of the window does, and the focus never
- * drops to the page's body.
- */
+/** "/" and Ctrl+F lead to the search box, and the focus never drops to the page's body. */
 function useKeyboardLifecycle(model: MainViewModel, root: { current: HTMLElement | null }): void {
   useEffect(() => {
     const stopShortcuts = startSearchShortcuts(model);
-    const stopShownFocus = focusSearchWhenShown(window, model);
-    void focusSearchBox(model);
     const stopKeeper = startFocusKeeper({
       root: root.current!,
       store: model.store,
@@ -89,7 +64,6 @@ function useKeyboardLifecycle(model: MainViewModel, root: { current: HTMLElement
     });
     return () => {
       stopShortcuts();
-      stopShownFocus();
       stopKeeper();
     };
   }, []);

@@ -17,14 +17,7 @@
  */
 import type { EmojiRecord } from '../../catalogue/types';
 import type { FeatureVisibility, OptimizerHistoryEntry } from '../../storage/types';
-import {
-  defaultFeatureVisibility,
-  EMOJI_SIZE_DEFAULT,
-  PINYIN_SEARCH_DEFAULT,
-  PREFERENCE_DEFAULTS,
-  type Preferences,
-  type SkinTone,
-} from '../../storage/values';
+import { defaultFeatureVisibility, EMOJI_SIZE_DEFAULT, PINYIN_SEARCH_DEFAULT } from '../../storage/values';
 import type { AnimatedData } from '../../animated-emoji/animated-data';
 
 export type Page = 'emoji' | 'settings';
@@ -36,16 +29,7 @@ export const FIRST_CATEGORY_KEY = 'smileys-emotion';
 /** The update service's answer to a successful check; its members belong to the settings page. */
 export type UpdateInfo = Record<string, unknown>;
 
-/** What the host's desktop offers (`desktop_features`); neither until it has answered. */
-export interface DesktopFeatures {
-  /** A close can hide the window and a later start shows it again (not on Windows yet). */
-  keepRunning: boolean;
-  globalShortcut: boolean;
-  pasteBack: boolean;
-}
-
-/** The settings (storage/values.ts `Preferences`) are fields of the state too. */
-export interface ViewState extends Preferences {
+export interface ViewState {
   page: Page;
   /** As typed, untrimmed. */
   searchQuery: string;
@@ -74,17 +58,10 @@ export interface ViewState extends Preferences {
   updateInfo: UpdateInfo | null;
   updateStatus: string;
   animatedData: AnimatedData | null;
-  desktopFeatures: DesktopFeatures;
-  /** Whether the desktop gave the program its summon shortcut; null until asked. */
-  shortcutTaken: boolean | null;
 }
 
-export function initialViewState(emojiSize: number = EMOJI_SIZE_DEFAULT, skinTone: SkinTone = ''): ViewState {
+export function initialViewState(emojiSize: number = EMOJI_SIZE_DEFAULT): ViewState {
   return {
-    ...PREFERENCE_DEFAULTS,
-    skinTone,
-    desktopFeatures: { keepRunning: false, globalShortcut: false, pasteBack: false },
-    shortcutTaken: null,
     page: 'emoji',
     searchQuery: '',
     activeId: FIRST_CATEGORY_KEY,
