@@ -77,8 +77,8 @@ describe('licence of a package', () => {
       { manifest: { license: 'MIT' }, files: { 'LICENSE.md': 'Permission is granted.' } },
       'no copyright holder',
     ],
-  ])('fails with %s', (_, spec, message) => {
-    const root = project({ bad: spec });
+  ])('fails with %s', (_, broken, message) => {
+    const root = project({ bad: broken });
     expect(() => readPackageLicence(join(root, 'node_modules', 'bad'))).toThrow(message);
   });
 
