@@ -53,7 +53,7 @@ function SkinSection({ skins }: { skins: readonly EmojiRecord[] }) {
             title="复制表情"
             onClick={() => void actions.copyEmoji(skin, { recordRecent: true })}
           >
-            <span data-glyph={skin.emoji}>{skin.emoji}</span>
+            {skin.emoji}
           </button>
         ))}
       </div>
@@ -66,7 +66,7 @@ function SelectedEmoji({ record, favorite, revealed }: { record: EmojiRecord; fa
   return (
     <>
       <div class="detail-emoji" key={record.hexcode}>
-        <span data-glyph={record.emoji}>{record.emoji}</span>
+        {record.emoji}
       </div>
       <IconActions record={record} favorite={favorite} />
       <h2>{displayName(record)}</h2>

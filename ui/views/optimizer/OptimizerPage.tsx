@@ -6,8 +6,6 @@ import { appOptimizerOperations } from './app-operations';
 import { formatHistoryTime } from './history';
 import { ClipboardIcon } from './icons';
 import type { OptimizerOperations } from './operations';
-import { GlyphText, useFallbackMarks } from '../../glyphs/GlyphText';
-import { FALLBACK_CLASS, type FallbackMarks } from '../../glyphs/fallback-marks';
 
 export const INPUT_PLACEHOLDER = '为你的文案添加合适的emoji，请输入文案开始优化';
 
@@ -47,9 +45,7 @@ function HistoryItem({ entry, operations }: { entry: OptimizerHistoryEntry; oper
         onClick={() => void operations.copyOptimizerText(input, '已复制原文')}
       >
         <span>原文</span>
-        <strong>
-          <GlyphText text={input} />
-        </strong>
+        <strong>{input}</strong>
       </button>
       <button
         type="button"
@@ -58,9 +54,7 @@ function HistoryItem({ entry, operations }: { entry: OptimizerHistoryEntry; oper
         onClick={() => void operations.copyOptimizerText(output)}
       >
         <span>优化结果</span>
-        <p>
-          <GlyphText text={output} />
-        </p>
+        <p>{output}</p>
       </button>
     </li>
   );
@@ -99,17 +93,9 @@ function History({
   );
 }
 
-/** A text area cannot mark single graphemes: one that holds a marked sequence puts the bundled font first. */
-function fallbackClassFor(marks: FallbackMarks, text: string, base?: string): string | undefined {
-  const marked = marks.segments(text).some((segment) => segment.fallback);
-  if (!marked) return base;
-  return base ? `${base} ${FALLBACK_CLASS}` : FALLBACK_CLASS;
-}
-
 export function OptimizerPage({ operations: given }: { operations?: OptimizerOperations } = {}) {
   const model = useViewModel();
   const state = useViewState();
-  const marks = useFallbackMarks();
   const operations = given ?? appOptimizerOperations(model);
   const { store } = model;
 
@@ -117,7 +103,6 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
     <div class="optimizer-page">
       <div class="optimizer-field">
         <textarea
-          class={fallbackClassFor(marks, state.optimizerInput)}
           value={state.optimizerInput}
           placeholder={INPUT_PLACEHOLDER}
           aria-label="待优化的文案"
@@ -136,7 +121,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
             </button>
           </div>
           <textarea
-            class={fallbackClassFor(marks, state.optimizerOutput, 'optimizer-result-body')}
+            class="optimizer-result-body"
             value={state.optimizerOutput}
             aria-label="优化结果"
             onInput={(event) => store.set({ optimizerOutput: textOf(event) })}

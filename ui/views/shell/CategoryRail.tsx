@@ -16,9 +16,7 @@ export function CategoryRail() {
           onClick={() => void actions.jumpToCategory(section.key)}
         >
           <span class="category-label">
-            <span class="category-icon">
-              <span data-glyph={section.icon}>{section.icon}</span>
-            </span>
+            <span class="category-icon">{section.icon}</span>
             {section.label}
           </span>
         </button>
