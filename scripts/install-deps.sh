@@ -11,7 +11,7 @@ PACKAGES=(
   nodejs npm
   xvfb xauth x11-utils xclip xdotool openbox webkit2gtk-driver chromium dbus-daemon libglib2.0-bin at-spi2-core
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core librsvg2-bin openssl
-  clang libclang-rt-14-dev clang-format clang-tidy python3
+  clang libclang-rt-14-dev clang-format clang-tidy python3 python3-fonttools python3-brotli python3-gi gir1.2-gtk-3.0
   appstream desktop-file-utils dpkg-dev lintian
   g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis zip unzip
 )

@@ -5,6 +5,7 @@ import './style/index.css';
 import { catalogue } from './catalogue';
 import { afterFrames } from './scheduling/frames';
 import { whenIdle } from './scheduling/idle';
+import { startGlyphFallback } from './glyphs/start';
 import { appStorage } from './views/state/app-storage';
 import { MainView } from './views/shell/MainView';
 import { createMainViewModel } from './views/state/model';
@@ -27,4 +28,5 @@ function prepareCatalogueWhenIdle() {
 afterFrames(2, () => {
   performance.mark('glyphery:first-grid');
   prepareCatalogueWhenIdle();
+  void startGlyphFallback(catalogue);
 });

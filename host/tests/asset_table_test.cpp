@@ -25,8 +25,10 @@ class AssetTableTest : public ::testing::Test {
   const std::string css = "body{margin:0}";
   const std::string json = "{\"smileys_emotion\":[]}";
   const std::string notice = "Glyphery 0.1.1: licences";
+  const std::string font = std::string("wOF2\0\1\0\0", 8);
+  const std::string licence = "SIL Open Font License";
   std::vector<unsigned char> html_z = pack(html), js_z = pack(js), css_z = pack(css), json_z = pack(json),
-                             notice_z = pack(notice);
+                             notice_z = pack(notice), font_z = pack(font), licence_z = pack(licence);
   std::vector<unsigned char> corrupt = {0x1b, 0x03, 0x00, 0xff, 0x42};
   std::vector<AssetEntry> table = {
       {"/index.html", html_z},
@@ -35,6 +37,8 @@ class AssetTableTest : public ::testing::Test {
       {"/data/animatedEmojiData.json", json_z},
       {"/licences/third-party.txt", notice_z},
       {"/assets/broken.js", corrupt},
+      {"/fonts/emoji-fallback-svg.woff2", font_z},
+      {"/fonts/emoji-fallback-OFL.txt", licence_z},
   };
 };
 
@@ -50,7 +54,9 @@ TEST_F(AssetTableTest, ServesEachKeyWithItsContentType) {
       {"/assets/index-def.css", &css, "text/css"},
       {"/data/animatedEmojiData.json", &json, "application/json"},
       {"/data/animatedEmojiData.json?v=2#x", &json, "application/json"},
-      {"/licences/third-party.txt", &notice, "text/plain"},
+      {"/licences/third-party.txt", &notice, "text/plain; charset=utf-8"},
+      {"/fonts/emoji-fallback-svg.woff2", &font, "font/woff2"},
+      {"/fonts/emoji-fallback-OFL.txt", &licence, "text/plain; charset=utf-8"},
   };
   for (const auto& c : cases) {
     const AssetResponse response = serve_asset(table, c.path);

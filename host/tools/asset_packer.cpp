@@ -2,6 +2,8 @@
 // of key -> Brotli stream (quality 11, window 22). Keys are the paths as served ("/index.html").
 // Files the build makes outside the interface (the licence notice) are added as /key=file.
 // The output is rewritten only when its content changes, so unchanged assets cost no rebuild.
+// --skip=<pattern> (repeatable) leaves out the keys it matches: each program embeds only the
+// emoji fallback font its web engine paints.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/assets/key_pattern.h"
 
 namespace fs = std::filesystem;
 
@@ -42,15 +46,30 @@ void write_bytes(std::ostream& out, const std::string& bytes) {
   }
 }
 
+bool skipped(const std::vector<std::string>& patterns, const std::string& key) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return glyphery::key_matches(pattern, key); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: asset_packer <dist-dir> <output.cpp> [/key=file ...]\n";
+  constexpr std::string_view kSkip = "--skip=";
+  std::vector<std::string> positional, skip_patterns;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with(kSkip)) {
+      skip_patterns.emplace_back(arg.substr(kSkip.size()));
+    } else {
+      positional.emplace_back(arg);
+    }
+  }
+  if (positional.size() < 2) {
+    std::cerr << "usage: asset_packer [--skip=<pattern>]... <dist-dir> <output.cpp> [/key=file ...]\n";
     return 2;
   }
-  const fs::path dist = argv[1];
-  const fs::path output = argv[2];
+  const fs::path dist = positional[0];
+  const fs::path output = positional[1];
   if (!fs::exists(dist / "index.html")) {
     std::cerr << "asset_packer: " << (dist / "index.html") << " is missing; build the interface first (make ui)\n";
     return 1;
@@ -58,10 +77,11 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, fs::path>> files;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
     if (!entry.is_regular_file()) continue;
-    files.emplace_back("/" + fs::relative(entry.path(), dist).generic_string(), entry.path());
+    std::string key = "/" + fs::relative(entry.path(), dist).generic_string();
+    if (!skipped(skip_patterns, key)) files.emplace_back(std::move(key), entry.path());
   }
-  for (int i = 3; i < argc; ++i) {
-    const std::string extra = argv[i];
+  for (size_t i = 2; i < positional.size(); ++i) {
+    const std::string& extra = positional[i];
     const auto equals = extra.find('=');
     if (extra.empty() || extra.front() != '/' || equals == std::string::npos ||
         !fs::is_regular_file(extra.substr(equals + 1))) {

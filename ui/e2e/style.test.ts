@@ -366,8 +366,13 @@ describe('type', () => {
         (selector) => getComputedStyle(document.querySelector(selector)!).fontFamily,
       ),
     );
-    expect(families[0]).toBe('"Glyphery Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
-    expect(families[1]).toBe('"Glyphery Noto Color Emoji", "Noto Color Emoji", "DejaVu Sans", "Noto Sans CJK SC"');
+    // From the first grid on, the bundled emoji face (its SVG form there) follows the system's.
+    expect(families[0]).toBe(
+      '"Glyphery Noto Color Emoji", "Glyphery Emoji Fallback SVG", "DejaVu Sans", "Noto Sans CJK SC"',
+    );
+    expect(families[1]).toBe(
+      '"Glyphery Noto Color Emoji", "Noto Color Emoji", "Glyphery Emoji Fallback SVG", "DejaVu Sans", "Noto Sans CJK SC"',
+    );
     expect(families[2]).toBe(families[0]);
     for (const { selector } of cases) expect(await colouredPixels(page, selector, '😀')).toBeGreaterThan(100);
     await page.context().close();

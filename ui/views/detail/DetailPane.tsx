@@ -53,7 +53,7 @@ function SkinSection({ skins }: { skins: readonly EmojiRecord[] }) {
             title="复制表情"
             onClick={() => void actions.copyEmoji(skin, { recordRecent: true })}
           >
-            {skin.emoji}
+            <span data-glyph={skin.emoji}>{skin.emoji}</span>
           </button>
         ))}
       </div>
@@ -66,7 +66,7 @@ function SelectedEmoji({ record, favorite, revealed }: { record: EmojiRecord; fa
   return (
     <>
       <div class="detail-emoji" key={record.hexcode}>
-        {record.emoji}
+        <span data-glyph={record.emoji}>{record.emoji}</span>
       </div>
       <IconActions record={record} favorite={favorite} />
       <h2>{displayName(record)}</h2>

@@ -35,7 +35,7 @@ function emojiCell(record: EmojiRecord, index: number) {
   // The tab stop (tabindex 0 or -1) is set by the grid focus once the cells are in the document.
   return (
     <div key={record.hexcode} class="emoji-cell" role="button" data-index={index} title={title} aria-label={title}>
-      <span class="emoji-symbol" aria-hidden="true">
+      <span class="emoji-symbol" aria-hidden="true" data-glyph={record.emoji}>
         {record.emoji}
       </span>
     </div>

@@ -6,6 +6,8 @@ import { appOptimizerOperations } from './app-operations';
 import { formatHistoryTime } from './history';
 import { ClipboardIcon } from './icons';
 import type { OptimizerOperations } from './operations';
+import { GlyphText, useFallbackMarks } from '../../glyphs/GlyphText';
+import { FALLBACK_CLASS, type FallbackMarks } from '../../glyphs/fallback-marks';
 
 export const INPUT_PLACEHOLDER = '为你的文案添加合适的emoji，请输入文案开始优化';
 
@@ -45,7 +47,9 @@ function HistoryItem({ entry, operations }: { entry: OptimizerHistoryEntry; oper
         onClick={() => void operations.copyOptimizerText(input, '已复制原文')}
       >
         <span>原文</span>
-        <strong>{input}</strong>
+        <strong>
+          <GlyphText text={input} />
+        </strong>
       </button>
       <button
         type="button"
@@ -54,7 +58,9 @@ function HistoryItem({ entry, operations }: { entry: OptimizerHistoryEntry; oper
         onClick={() => void operations.copyOptimizerText(output)}
       >
         <span>优化结果</span>
-        <p>{output}</p>
+        <p>
+          <GlyphText text={output} />
+        </p>
       </button>
     </li>
   );
@@ -93,9 +99,17 @@ function History({
   );
 }
 
+/** A text area cannot mark single graphemes: one that holds a marked sequence puts the bundled font first. */
+function fallbackClassFor(marks: FallbackMarks, text: string, base?: string): string | undefined {
+  const marked = marks.segments(text).some((segment) => segment.fallback);
+  if (!marked) return base;
+  return base ? `${base} ${FALLBACK_CLASS}` : FALLBACK_CLASS;
+}
+
 export function OptimizerPage({ operations: given }: { operations?: OptimizerOperations } = {}) {
   const model = useViewModel();
   const state = useViewState();
+  const marks = useFallbackMarks();
   const operations = given ?? appOptimizerOperations(model);
   const { store } = model;
 
@@ -103,6 +117,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
     <div class="optimizer-page">
       <div class="optimizer-field">
         <textarea
+          class={fallbackClassFor(marks, state.optimizerInput)}
           value={state.optimizerInput}
           placeholder={INPUT_PLACEHOLDER}
           aria-label="待优化的文案"
@@ -121,7 +136,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
             </button>
           </div>
           <textarea
-            class="optimizer-result-body"
+            class={fallbackClassFor(marks, state.optimizerOutput, 'optimizer-result-body')}
             value={state.optimizerOutput}
             aria-label="优化结果"
             onInput={(event) => store.set({ optimizerOutput: textOf(event) })}

@@ -61,7 +61,9 @@ function DisplayCard({ actions }: { actions: SettingsActions }) {
       </label>
       <div class="emoji-size-preview" aria-hidden="true">
         {PREVIEW_EMOJI.map((emoji) => (
-          <span key={emoji}>{emoji}</span>
+          <span key={emoji} data-glyph={emoji}>
+            {emoji}
+          </span>
         ))}
       </div>
       <div class="feature-toggle-list">

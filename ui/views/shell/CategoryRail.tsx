@@ -16,7 +16,9 @@ export function CategoryRail() {
           onClick={() => void actions.jumpToCategory(section.key)}
         >
           <span class="category-label">
-            <span class="category-icon">{section.icon}</span>
+            <span class="category-icon">
+              <span data-glyph={section.icon}>{section.icon}</span>
+            </span>
             {section.label}
           </span>
         </button>

@@ -16,6 +16,7 @@ import { syncStorageWithWindowFocus } from '../state/window-focus';
 import { flushStorageBeforeClose } from '../state/window-close';
 import { hostCommands } from '../../host/commands';
 import { TopBar } from './TopBar';
+import { GlyphText } from '../../glyphs/GlyphText';
 
 const ACTIVITY_EVENTS = ['pointerdown', 'keydown', 'wheel', 'touchstart', 'scroll'] as const;
 
@@ -116,7 +117,7 @@ export function MainView({ model }: { model: MainViewModel }) {
           {onEmojiPage && <SettingsFab />}
           {state.toastText !== '' && (
             <div class="toast" aria-hidden="true">
-              {state.toastText}
+              <GlyphText text={state.toastText} />
             </div>
           )}
           {/* Always present, so that assistive technology announces each new toast text. */}

@@ -1,0 +1,17 @@
+#!/usr/bin/python3
+"""Writes the X screen of $DISPLAY as a PNG: what is on screen, without asking the web view.
+
+usage: capture-screen.py OUTPUT.png
+"""
+import sys
+
+import gi
+
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk  # noqa: E402
+
+root = Gdk.get_default_root_window()
+pixbuf = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+if pixbuf is None:
+    sys.exit("capture-screen: the screen could not be read")
+pixbuf.savev(sys.argv[1], "png", [], [])
