@@ -101,10 +101,7 @@ describe('every emoji sequence in the real window', () => {
       `system font alone: ${JSON.stringify(counts(found.before))}; with the fallback: ${JSON.stringify(counts(found.after))}`,
     );
     expect(after.glyphs).toHaveLength(3944);
-    // Not asserted yet: WebKitGTK keeps the system font for a flag that font draws as its
-    // question-mark flag (🇨🇶 on Debian 12), even with the bundled face first; it is reported.
-    const { unknownFlag, ...drawnWrongly } = found.after;
-    if (unknownFlag.length > 0) console.log(`still the system's unknown-flag glyph: ${unknownFlag.join(' ')}`);
-    expect(drawnWrongly).toEqual({ blank: [], split: [], overlapping: [], letters: [] });
+    // Including the flags the system font draws as its question-mark flag (🇨🇶 on Debian 12).
+    expect(found.after).toEqual({ blank: [], split: [], overlapping: [], letters: [], unknownFlag: [] });
   }, 900000);
 });

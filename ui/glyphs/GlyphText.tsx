@@ -17,7 +17,7 @@ export function GlyphText({ text }: { text: string }) {
     <>
       {marks.segments(text).map((segment, index) =>
         segment.fallback ? (
-          <span key={index} class={FALLBACK_CLASS}>
+          <span key={index} class={FALLBACK_CLASS} data-glyph={segment.text}>
             {segment.text}
           </span>
         ) : (

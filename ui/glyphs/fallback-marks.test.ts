@@ -7,8 +7,11 @@ describe('the fallback rule', () => {
       ':root.emoji-fallback [data-glyph="🐦‍🔥"],\n:root.emoji-fallback [data-glyph="🇨🇳"] {\n' +
         '  font-family: var(--emoji-fallback), var(--emoji-system-fonts), var(--text-fonts);\n}\n' +
         ':root.platform-linux.emoji-fallback [data-glyph="🐦‍🔥"],\n:root.platform-linux.emoji-fallback [data-glyph="🇨🇳"] {\n' +
-        '  display: inline-block;\n  width: var(--emoji-fallback-advance);\n  text-align: left;\n}\n',
+        '  display: inline-block;\n  width: var(--emoji-fallback-advance);\n  text-align: left;\n}\n' +
+        // WebKitGTK would take a regional indicator pair from the system face in the list.
+        ':root.platform-linux.emoji-fallback [data-glyph="🇨🇳"] {\n  font-family: var(--emoji-fallback), var(--text-fonts);\n}\n',
     );
+    expect(fallbackRule(['🫩'])).not.toContain('var(--emoji-fallback), var(--text-fonts)');
     expect(fallbackRule([])).toBe('');
   });
 

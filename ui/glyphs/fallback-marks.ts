@@ -1,7 +1,10 @@
 // The sequences that draw from the bundled emoji font first, because the system's own font has
 // their pieces but draws them wrongly. Elements showing one glyph carry it in `data-glyph`; one
 // generated style rule reaches them all, so cells already on screen change in place and no view
-// renders again. Free text (toasts, results) wraps such graphemes in a marked span instead.
+// renders again. Free text (toasts, results) wraps such graphemes in a marked span with the same
+// data-glyph.
+
+import { isLetterFlag } from './judge';
 
 export const FALLBACK_CLASS = 'emoji-fallback-first';
 
@@ -25,14 +28,23 @@ export function quoteAttributeValue(value: string): string {
   return `"${value.replace(/[\\"]/g, (char) => `\\${char}`).replace(/[\n\r\f]/g, (char) => `\\${char.charCodeAt(0).toString(16)} `)}"`;
 }
 
-/** The same declarations as the marked class in style/base.css, for elements keyed by data-glyph. */
+/**
+ * The same declarations as the marked class in style/base.css, for elements keyed by data-glyph.
+ * Flags on Linux leave the system's emoji faces out: WebKitGTK draws a regional indicator pair from
+ * a colour bitmap face of the list when it has both letters, ahead of the bundled SVG face named
+ * first, and so keeps the system font's question-mark flag. The bundled font carries every flag.
+ */
 export function fallbackRule(sequences: readonly string[]): string {
   if (sequences.length === 0) return '';
-  const selectors = (root: string) =>
-    sequences.map((sequence) => `${root} [data-glyph=${quoteAttributeValue(sequence)}]`).join(',\n');
+  const selectors = (root: string, list: readonly string[] = sequences) =>
+    list.map((sequence) => `${root} [data-glyph=${quoteAttributeValue(sequence)}]`).join(',\n');
+  const flags = sequences.filter(isLetterFlag);
   return (
     `${selectors(':root.emoji-fallback')} {\n  font-family: var(--emoji-fallback), var(--emoji-system-fonts), var(--text-fonts);\n}\n` +
-    `${selectors(':root.platform-linux.emoji-fallback')} {\n  display: inline-block;\n  width: var(--emoji-fallback-advance);\n  text-align: left;\n}\n`
+    `${selectors(':root.platform-linux.emoji-fallback')} {\n  display: inline-block;\n  width: var(--emoji-fallback-advance);\n  text-align: left;\n}\n` +
+    (flags.length === 0
+      ? ''
+      : `${selectors(':root.platform-linux.emoji-fallback', flags)} {\n  font-family: var(--emoji-fallback), var(--text-fonts);\n}\n`)
   );
 }
 
