@@ -9,7 +9,7 @@ PACKAGES=(
   libgtk-4-dev libepoxy-dev libwebkitgtk-6.0-dev libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libmicrohttpd-dev libcpp-httplib-dev
   nodejs npm
-  xvfb xauth x11-utils xclip xdotool openbox webkit2gtk-driver chromium dbus-daemon libglib2.0-bin at-spi2-core
+  xvfb xauth x11-utils xclip xdotool openbox zenity libx11-dev libxtst-dev webkit2gtk-driver chromium dbus-daemon libglib2.0-bin at-spi2-core
   fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core librsvg2-bin openssl
   clang libclang-rt-14-dev clang-format clang-tidy python3 python3-fonttools python3-brotli python3-gi gir1.2-gtk-3.0
   appstream desktop-file-utils dpkg-dev lintian

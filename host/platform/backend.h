@@ -13,6 +13,8 @@
 #include "core/runtime/task_runtime.h"
 #include "core/shell/app_description.h"
 #include "core/shell/close_handshake.h"
+#include "core/shell/desktop_hooks.h"
+#include "core/shell/window_presence.h"
 
 namespace glyphery::platform {
 
@@ -25,11 +27,14 @@ struct RunOptions {
   std::function<void(const std::string& url)> open_in_browser;  // for http(s) new-window requests
   std::string profile_dir;                                      // persistent web view data
   std::string cache_dir;
-  std::string icon_search_dir;            // extra icon theme folder, may be empty
-  bool automation = false;                // allow WebKitWebDriver to drive the window
-  std::string test_endpoints_script;      // automation only: the page's replacement addresses
-  std::function<void()> on_first_window;  // tests and tools hook here
-  CloseHandshake* close = nullptr;        // close requests go through it; the page answers on the channel
+  std::string icon_search_dir;                       // extra icon theme folder, may be empty
+  bool automation = false;                           // allow WebKitWebDriver to drive the window
+  std::string test_endpoints_script;                 // automation only: the page's replacement addresses
+  std::function<void()> on_first_window;             // tests and tools hook here
+  CloseHandshake* close = nullptr;                   // close requests go through it; the page answers on the channel
+  WindowPresence* presence = nullptr;                // whether a close hides; requests of later starts
+  std::string instance_socket;                       // where later starts reach this copy; empty: nowhere
+  std::function<void(DesktopHooks)> attach_desktop;  // the backend's summon shortcut and paste
 };
 
 // Creates the window and its web view and runs the event loop until the window closes.

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/runtime/startup.h"
 #include "core/shell/app_description.h"
@@ -29,6 +30,8 @@ inline int run_program(const std::function<void(const AppDescription&, RunOption
     options.channel_token = services.channel_token();
     options.open_in_browser = [&services](const std::string& url) { services.open_in_browser_later(url); };
     options.close = &services.close_handshake();
+    options.presence = &services.window_presence();
+    options.attach_desktop = [&services](DesktopHooks hooks) { services.attach_desktop(std::move(hooks)); };
     system_options(description, options);
     auto outcome = run_application(description, options);
     late_jobs = !services.finish_after_window();

@@ -28,6 +28,7 @@ struct FakeWindow {
               timers.push_back(std::move(fire));
             },
         .close_window = [this] { calls.emplace_back("close_window"); },
+        .hide_window = [this] { calls.emplace_back("hide_window"); },
     });
   }
 
@@ -96,6 +97,46 @@ TEST(CloseHandshake, ClosesAtOnceWhenNoPageCanAnswer) {
   CloseHandshake detached;  // no hooks attached: nothing to ask, nothing to wait for
   detached.request_close();
   EXPECT_EQ(detached.state(), CloseHandshake::State::closed);
+}
+
+TEST(CloseHandshake, HidesAfterTheFlushAndCanHideAndCloseAgain) {
+  FakeWindow window;
+  window.handshake.request_hide();
+  EXPECT_EQ(window.handshake.state(), CloseHandshake::State::waiting);
+  window.handshake.page_flushed();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"ask_page", "hide_window"}));
+  EXPECT_EQ(window.handshake.state(), CloseHandshake::State::open);
+
+  // The next hide waits for its own answer: the first hide's timer, firing late, ends nothing.
+  window.handshake.request_hide();
+  window.timers.front()();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"ask_page", "hide_window", "ask_page"}));
+  window.timers.back()();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"ask_page", "hide_window", "ask_page", "hide_window"}));
+
+  window.handshake.request_close();
+  window.handshake.page_flushed();
+  EXPECT_EQ(window.calls.back(), "close_window");
+  EXPECT_EQ(window.handshake.state(), CloseHandshake::State::closed);
+}
+
+TEST(CloseHandshake, ACloseDuringAHideWinsAndAHideDuringACloseDoesNot) {
+  FakeWindow hiding;
+  hiding.handshake.request_hide();
+  hiding.handshake.request_close();  // --quit while the window is on its way out
+  hiding.handshake.page_flushed();
+  EXPECT_EQ(hiding.calls, (std::vector<std::string>{"ask_page", "close_window"}));
+
+  FakeWindow closing;
+  closing.handshake.request_close();
+  closing.handshake.request_hide();
+  closing.fire_timers();
+  EXPECT_EQ(closing.calls, (std::vector<std::string>{"ask_page", "close_window"}));
+
+  FakeWindow unanswered;
+  unanswered.handshake.request_hide(/*page_can_answer=*/false);
+  EXPECT_EQ(unanswered.calls, (std::vector<std::string>{"hide_window"}));
+  EXPECT_EQ(unanswered.handshake.state(), CloseHandshake::State::open);
 }
 
 }  // namespace

@@ -75,5 +75,23 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnStandardError) {
   }
 }
 
+TEST(CommandLine, ToggleAndQuitRunTheProgramOnlyWhereARunningCopyCanBeReached) {
+  const auto with_copy = [](std::vector<std::string_view> arguments) {
+    return early_exit_for(arguments, "glyphery", "1.2.3", RunningCopyOptions::present);
+  };
+  for (const std::string_view option : {"--toggle", "--quit"}) {
+    EXPECT_FALSE(with_copy({option}).has_value()) << option;
+    EXPECT_NE(command_line_usage("glyphery", RunningCopyOptions::present).find(option), std::string::npos);
+    // Where no running copy can be reached they are refused, not taken for a plain start.
+    EXPECT_EQ(command_line_usage("glyphery").find(option), std::string::npos) << option;
+    ASSERT_TRUE(decide({option}).has_value()) << option;
+    EXPECT_EQ(decide({option})->status, 2) << option;
+  }
+  EXPECT_FALSE(with_copy({"--toggle", "--quit"}).has_value());
+  EXPECT_EQ(with_copy({"--toggle", "--bogus"})->status, 2);
+  EXPECT_EQ(with_copy({"--", "--toggle"})->status, 2);
+  EXPECT_EQ(with_copy({"--help"})->text, command_line_usage("glyphery", RunningCopyOptions::present));
+}
+
 }  // namespace
 }  // namespace glyphery

@@ -165,17 +165,7 @@ export function appPid(profile) {
  */
 function writeWrapper(profile, display, extraEnv, watchExit) {
   const wrapper = join(profile.home, 'glyphery-wrapper.sh');
-  /** @type {Record<string, string>} */
-  const env = {
-    GLYPHERY_AUTOMATION: '1',
-    HOME: profile.home,
-    XDG_DATA_HOME: profile.dataHome,
-    XDG_CONFIG_HOME: join(profile.home, '.config'),
-    XDG_CACHE_HOME: join(profile.home, '.cache'),
-    DISPLAY: display,
-    PATH: `${profile.binDir}:${process.env.PATH ?? '/usr/bin:/bin'}`,
-    ...extraEnv,
-  };
+  const env = appEnvironment(profile, display, extraEnv);
   const exports = Object.entries(env)
     .map(([k, v]) => `export ${k}='${v.replace(/'/g, `'\\''`)}'`)
     .join('\n');
@@ -191,6 +181,27 @@ function writeWrapper(profile, display, extraEnv, watchExit) {
   writeFileSync(wrapper, `#!/bin/sh\nunset WAYLAND_DISPLAY\n${exports}\n${run}`);
   chmodSync(wrapper, 0o755);
   return wrapper;
+}
+
+/**
+ * The environment the app runs with for `profile`: the one the session's copy has, so that another
+ * start (`glyphery --toggle`) finds that copy.
+ * @param {AppProfile} profile
+ * @param {string} display
+ * @param {Record<string, string>} [extraEnv]
+ * @returns {Record<string, string>}
+ */
+export function appEnvironment(profile, display, extraEnv = {}) {
+  return {
+    GLYPHERY_AUTOMATION: '1',
+    HOME: profile.home,
+    XDG_DATA_HOME: profile.dataHome,
+    XDG_CONFIG_HOME: join(profile.home, '.config'),
+    XDG_CACHE_HOME: join(profile.home, '.cache'),
+    DISPLAY: display,
+    PATH: `${profile.binDir}:${process.env.PATH ?? '/usr/bin:/bin'}`,
+    ...extraEnv,
+  };
 }
 
 export class AppSession {

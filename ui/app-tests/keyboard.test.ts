@@ -35,6 +35,10 @@ describe('keyboard in the real window', () => {
   });
 
   it('from start, "/", 笑, ArrowDown, ArrowRight twice and Enter copy the third result', async () => {
+    // The search box has the focus from the start; from a cell, "/" leads back to it.
+    await waitFor(async () => (await activeElement()).tag === 'input');
+    press('Down');
+    await waitFor(async () => (await activeElement()).index === '0');
     press('slash');
     await waitFor(async () => (await activeElement()).tag === 'input');
     xdotool('type', '--delay', '80', '笑');

@@ -38,6 +38,10 @@ const focusedColumns = (page: Page) =>
 describe('keyboard', () => {
   it('"/", a query, ArrowDown, ArrowRight twice and Enter copy the third result', async () => {
     const page = await chromium.open();
+    // The search box has the focus from the start; "/" outside it leads back to it.
+    expect(await focused(page)).toMatchObject({ tag: 'input' });
+    await page.keyboard.press('ArrowDown');
+    expect(await focused(page)).toMatchObject({ grid: 'smileys-emotion', index: 0 });
     await page.keyboard.press('/');
     expect(await focused(page)).toMatchObject({ tag: 'input' });
     await page.keyboard.type('笑');
@@ -93,7 +97,7 @@ describe('keyboard', () => {
 
   it('moves by cell, row, row ends and screens, and on into the next category', async () => {
     const page = await chromium.open();
-    await page.keyboard.press('/');
+    expect(await focused(page)).toMatchObject({ tag: 'input' });
     await page.keyboard.press('ArrowDown');
     expect(await focused(page)).toMatchObject({ grid: 'smileys-emotion', index: 0 });
     const columns = await focusedColumns(page);
@@ -152,7 +156,7 @@ describe('keyboard', () => {
     expect(stops.length).toBeGreaterThan(1);
     expect(stops.every((n) => n === 1)).toBe(true);
 
-    await page.keyboard.press('/');
+    expect(await focused(page)).toMatchObject({ tag: 'input' });
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('ArrowRight');
@@ -190,8 +194,9 @@ describe('keyboard', () => {
 
   it('keeps the focus when the settings page comes and goes', async () => {
     const page = await chromium.open();
-    // Tab from the search box through the tabs, the rail and the grids up to the settings button.
-    await page.keyboard.press('/');
+    // Tab from the search box (focused from the start) through the tabs, the rail and the grids
+    // up to the settings button.
+    expect(await focused(page)).toMatchObject({ tag: 'input' });
     for (let i = 0; i < 40 && !(await focused(page)).classes.includes('settings-fab'); i++)
       await page.keyboard.press('Tab');
     expect(await focused(page)).toMatchObject({ classes: 'settings-fab' });

@@ -43,6 +43,23 @@ export interface HostCommandTable {
   download_https_file: { args: { url: string; filename: string }; result: string };
   /** The answer to the host's close request: what waited for its debounce has been sent. */
   page_flushed: { args: Record<string, never>; result: null };
+  /** Hides the window when keepRunning is on (and later starts can reach it); whether it did. */
+  hide_window: { args: Record<string, never>; result: boolean };
+  /** Ends the program, after the same flush as a close. */
+  quit_application: { args: Record<string, never>; result: null };
+  /** What the desktop offers: a global summon shortcut, pasting into the previous window. */
+  desktop_features: {
+    args: Record<string, never>;
+    result: { keepRunning: boolean; globalShortcut: boolean; pasteBack: boolean };
+  };
+  /** The host reads its settings from the store again (after they were written) and takes the shortcut. */
+  apply_desktop_settings: { args: Record<string, never>; result: { shortcutTaken: boolean } };
+  /**
+   * Hides the window, focuses the window the summon came from and sends it the paste keys; true once
+   * the keys were sent and that window read the clipboard (or a short limit passed), false when it
+   * could not be done (no previous window, no X11, pasteBack off).
+   */
+  paste_to_previous_window: { args: Record<string, never>; result: boolean };
 }
 
 export type HostCommand = keyof HostCommandTable;
@@ -67,5 +84,10 @@ export function hostCommands(transport: HostTransport = invoke) {
     openExternalUrl: (url: string) => send('open_external_url', { url }),
     downloadHttpsFile: (url: string, filename: string) => send('download_https_file', { url, filename }),
     pageFlushed: () => send('page_flushed', {}),
+    hideWindow: () => send('hide_window', {}),
+    quitApplication: () => send('quit_application', {}),
+    desktopFeatures: () => send('desktop_features', {}),
+    applyDesktopSettings: () => send('apply_desktop_settings', {}),
+    pasteToPreviousWindow: () => send('paste_to_previous_window', {}),
   };
 }

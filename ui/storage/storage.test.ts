@@ -149,6 +149,39 @@ describe('loading once', () => {
     expect(during.store.state.file.pinyinSearch).toBe(true);
   });
 
+  it('loads the settings once, each malformed or missing one as its default', async () => {
+    const { storage, store, view } = setUp({
+      keepRunning: true,
+      summonShortcut: 7,
+      skinTone: '1F3FD',
+      pasteBack: 'yes',
+    });
+    const expected = {
+      keepRunning: true,
+      summonShortcut: 'Super+Alt+E',
+      pasteBack: false,
+      restoreClipboard: false,
+      skinTone: '1F3FD',
+    };
+    expect(await storage.loadPreferences()).toEqual(expected);
+    expect(await storage.loadPreferences()).toEqual(expected);
+    expect(store.state.gets.filter((key) => key === 'keepRunning')).toHaveLength(1);
+    expect(view.fields.keepRunning).toBe(true);
+    await expect(setUp({ skinTone: '1F600' }).storage.loadPreferences()).resolves.toMatchObject({ skinTone: '' });
+  });
+
+  it('writes a setting at once, and the skin tone also where the next start reads it before its first paint', async () => {
+    const first = setUp();
+    expect(first.storage.readSavedSkinTone()).toBe('');
+    await first.storage.setPreference('skinTone', '1F3FB');
+    await first.storage.setPreference('keepRunning', true);
+    expect(first.view.fields.skinTone).toBe('1F3FB');
+    expect(first.store.state.file).toEqual({ skinTone: '1F3FB', keepRunning: true });
+
+    const next = setUp({}, first.local);
+    expect(next.storage.readSavedSkinTone()).toBe('1F3FB');
+  });
+
   it('writes a switched-off pinyin setting that the next run reads back, without reading it first', async () => {
     const first = setUp();
     first.storage.setPinyinSearch(false);

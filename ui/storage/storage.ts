@@ -21,6 +21,7 @@ import {
   cleanHexcodeList,
   cleanOptimizerHistory,
   cleanPinyinSearch,
+  cleanPreference,
   cleanRecentList,
   defaultFeatureVisibility,
   mergeHexcodeLists,
@@ -28,6 +29,10 @@ import {
   mergeRecentLists,
   normaliseSavedEmojiSize,
   PINYIN_SEARCH_DEFAULT,
+  PREFERENCE_DEFAULTS,
+  PREFERENCE_FIELDS,
+  type Preferences,
+  type SkinTone,
   withRecentInFront,
 } from './values';
 
@@ -83,7 +88,25 @@ interface ValueRule<K extends Field> {
   changeWins?: boolean;
 }
 
+type PreferenceField = keyof Preferences;
+
+/** A setting: the change wins over a load under way, like a tab toggle. */
+function preferenceRule<K extends PreferenceField>(field: K): ValueRule<K> {
+  return {
+    key: STORE_KEYS[field],
+    absent: () => PREFERENCE_DEFAULTS[field],
+    clean: (stored) => cleanPreference(field, stored) as StoredViewFields[K],
+    merge: (current) => current,
+    changeWins: true,
+  };
+}
+
 const RULES: { [K in Field]: ValueRule<K> } = {
+  keepRunning: preferenceRule('keepRunning'),
+  summonShortcut: preferenceRule('summonShortcut'),
+  pasteBack: preferenceRule('pasteBack'),
+  restoreClipboard: preferenceRule('restoreClipboard'),
+  skinTone: preferenceRule('skinTone'),
   favorites: {
     key: STORE_KEYS.favorites,
     absent: () => [],
@@ -133,7 +156,13 @@ export function createStorage(deps: StorageDeps) {
   const timers = deps.timers ?? globalTimers;
   let sink: StorageViewSink | null = deps.sink ?? null;
 
+  const untracked = <T>(current: T): Tracked<T> => ({ current, loaded: false, changed: false, loading: null });
   const tracked: { [K in Field]: Tracked<StoredViewFields[K]> } = {
+    keepRunning: untracked(PREFERENCE_DEFAULTS.keepRunning),
+    summonShortcut: untracked(PREFERENCE_DEFAULTS.summonShortcut),
+    pasteBack: untracked(PREFERENCE_DEFAULTS.pasteBack),
+    restoreClipboard: untracked(PREFERENCE_DEFAULTS.restoreClipboard),
+    skinTone: untracked(PREFERENCE_DEFAULTS.skinTone),
     favorites: { current: [], loaded: false, changed: false, loading: null },
     recentEmojis: { current: [], loaded: false, changed: false, loading: null },
     featureVisibility: { current: defaultFeatureVisibility(), loaded: false, changed: false, loading: null },
@@ -181,6 +210,11 @@ export function createStorage(deps: StorageDeps) {
       featureVisibility: tracked.featureVisibility.current,
       optimizerHistory: tracked.optimizerHistory.current,
       pinyinSearch: tracked.pinyinSearch.current,
+      keepRunning: tracked.keepRunning.current,
+      summonShortcut: tracked.summonShortcut.current,
+      pasteBack: tracked.pasteBack.current,
+      restoreClipboard: tracked.restoreClipboard.current,
+      skinTone: tracked.skinTone.current,
     };
   }
 
@@ -304,6 +338,32 @@ export function createStorage(deps: StorageDeps) {
   function setPinyinSearch(on: boolean): void {
     markChanged('pinyinSearch', on);
     savePinyinSearch(on).catch(ignore);
+  }
+
+  /**
+   * The settings, each read once per run (the start reads them); a failed read leaves the default.
+   * The skin tone also keeps a local copy, which the next start reads before its first paint.
+   */
+  async function loadPreferences(options?: LoadOptions): Promise<Preferences> {
+    const values = await Promise.all(PREFERENCE_FIELDS.map((field) => load(field, options).catch(() => null)));
+    const loaded = { ...PREFERENCE_DEFAULTS } as Record<PreferenceField, unknown>;
+    PREFERENCE_FIELDS.forEach((field, index) => {
+      loaded[field] = values[index] ?? tracked[field].current;
+    });
+    writeLocalSync(local, STORE_KEYS.skinTone, loaded.skinTone);
+    return loaded as unknown as Preferences;
+  }
+
+  /** Synchronous, so that the first paint already shows the tone. */
+  function readSavedSkinTone(): SkinTone {
+    return cleanPreference('skinTone', readLocalSync(local, STORE_KEYS.skinTone, PREFERENCE_DEFAULTS.skinTone));
+  }
+
+  /** Published at once; settles once the file holds it (the host reads some of them there). */
+  function setPreference<K extends PreferenceField>(field: K, value: Preferences[K]): Promise<void> {
+    markChanged(field, value as StoredViewFields[K]);
+    if (field === 'skinTone') writeLocalSync(local, STORE_KEYS.skinTone, value);
+    return writeValue(STORE_KEYS[field], value);
   }
 
   // --- recent list --------------------------------------------------------------------------
@@ -533,6 +593,9 @@ export function createStorage(deps: StorageDeps) {
     loadFeatureVisibility,
     loadOptimizerHistory,
     loadPinyinSearch,
+    loadPreferences,
+    readSavedSkinTone,
+    setPreference,
     saveFavorites,
     saveRecentEmojis,
     saveFeatureVisibility,

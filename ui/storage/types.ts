@@ -16,8 +16,24 @@ export interface OptimizerHistoryEntry {
   createdAt: number;
 }
 
+/** One of the five skin tone modifiers, or '' for none (the emoji's own yellow). */
+export type SkinTone = '' | '1F3FB' | '1F3FC' | '1F3FD' | '1F3FE' | '1F3FF';
+
+/** The settings of the typing flow and the default skin tone. */
+export interface Preferences {
+  /** Closing the window hides it; the program stays ready for the shortcut or the next start. */
+  keepRunning: boolean;
+  /** As "Super+Alt+E"; '' for none. */
+  summonShortcut: string;
+  /** Taking an emoji pastes it into the window the summon came from. */
+  pasteBack: boolean;
+  /** After such a paste the clipboard's earlier text is put back. */
+  restoreClipboard: boolean;
+  skinTone: SkinTone;
+}
+
 /** The view-state fields that the storage layer loads and publishes. */
-export interface StoredViewFields {
+export interface StoredViewFields extends Preferences {
   favorites: string[];
   recentEmojis: string[];
   featureVisibility: FeatureVisibility;

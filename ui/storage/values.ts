@@ -2,7 +2,9 @@
 // shape is cleaned, and how a change made before the stored value arrived is merged with it.
 // Pure functions, so the rules can be checked without a store.
 
-import type { FeatureVisibility, OptimizerHistoryEntry } from './types';
+import type { FeatureVisibility, OptimizerHistoryEntry, Preferences, SkinTone } from './types';
+
+export type { Preferences, SkinTone } from './types';
 
 export const RECENT_LIMIT = 60;
 export const HISTORY_LIMIT = 50;
@@ -18,10 +20,39 @@ export const STORE_KEYS = {
   optimizerHistory: 'optimizerHistory',
   emojiSize: 'emojiSize',
   pinyinSearch: 'pinyinSearch',
+  keepRunning: 'keepRunning',
+  summonShortcut: 'summonShortcut',
+  pasteBack: 'pasteBack',
+  restoreClipboard: 'restoreClipboard',
+  skinTone: 'skinTone',
 } as const;
 
 /** Pinyin search is on unless the user switched it off. */
 export const PINYIN_SEARCH_DEFAULT = true;
+
+/** The five skin tone modifiers, lightest first, as hexcodes. */
+export const SKIN_TONES: readonly Exclude<SkinTone, ''>[] = ['1F3FB', '1F3FC', '1F3FD', '1F3FE', '1F3FF'];
+
+/** Super+Alt+E: neither GNOME, KDE Plasma nor Windows binds it, and it holds no AltGr (Ctrl+Alt). */
+export const DEFAULT_SUMMON_SHORTCUT = 'Super+Alt+E';
+
+export const PREFERENCE_DEFAULTS: Readonly<Preferences> = {
+  keepRunning: false,
+  summonShortcut: DEFAULT_SUMMON_SHORTCUT,
+  pasteBack: false,
+  restoreClipboard: false,
+  skinTone: '',
+};
+
+export const PREFERENCE_FIELDS = Object.keys(PREFERENCE_DEFAULTS) as (keyof Preferences)[];
+
+/** A stored value of the setting's own kind, else the setting's default. */
+export function cleanPreference<K extends keyof Preferences>(field: K, stored: unknown): Preferences[K] {
+  const fallback = PREFERENCE_DEFAULTS[field];
+  if (field === 'skinTone')
+    return (stored === '' || SKIN_TONES.includes(stored as never) ? stored : fallback) as Preferences[K];
+  return (typeof stored === typeof fallback ? stored : fallback) as Preferences[K];
+}
 
 export function defaultFeatureVisibility(): FeatureVisibility {
   return { recent: true, favorites: true, optimizer: true };

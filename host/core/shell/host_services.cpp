@@ -35,6 +35,44 @@ HostServices::HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique
     close_.page_flushed();
     return Outcome::success();
   });
+  register_window_commands();
+}
+
+void HostServices::register_window_commands() {
+  // Escape on an empty search box: whether the window went (keepRunning on).
+  host_commands_.add_sync("hide_window", [this](const Json&) { return Outcome::success(presence_.hide_requested()); });
+  host_commands_.add_sync("quit_application", [this](const Json&) {
+    presence_.quit_requested();
+    return Outcome::success();
+  });
+  host_commands_.add_sync("desktop_features", [this](const Json&) {
+    const DesktopFeatures features = desktop_.features ? desktop_.features() : DesktopFeatures{};
+    return Outcome::success(Json{{"keepRunning", features.keep_running},
+                                 {"globalShortcut", features.global_shortcut},
+                                 {"pasteBack", features.paste_back}});
+  });
+  // The page changed a setting the host acts on (and has written it): the shortcut is taken again.
+  host_commands_.add_sync("apply_desktop_settings", [this](const Json&) {
+    const bool taken = desktop_.apply ? desktop_.apply(desktop_settings()) : false;
+    return Outcome::success(Json{{"shortcutTaken", taken}});
+  });
+  host_commands_.add_async("paste_to_previous_window", [this](const Json&, Reply reply) {
+    // A window hidden for the paste must be reachable again: only a copy that keeps running pastes.
+    const DesktopSettings settings = desktop_settings();
+    if (!desktop_.paste_back || !settings.paste_back || !settings.keep_running) return reply(Outcome::success(false));
+    desktop_.paste_back(std::move(reply));
+  });
+}
+
+DesktopSettings HostServices::desktop_settings() {
+  auto opened = stores_.open(kStoreFileName);
+  const auto* store = std::get_if<StoreService::Opened>(&opened);
+  if (!store) return {};
+  StoreValue contents = StoreValue::object();
+  for (const std::string_view key : {kKeepRunningKey, kSummonShortcutKey, kPasteBackKey, kRestoreClipboardKey}) {
+    if (auto value = store->store->get(std::string(key))) contents[std::string(key)] = std::move(*value);
+  }
+  return desktop_settings_of(contents);
 }
 
 const Channel& HostServices::open_channel(const std::set<std::string, std::less<>>& grant,

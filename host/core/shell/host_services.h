@@ -13,6 +13,9 @@
 #include "core/runtime/cancellable_runtime.h"
 #include "core/runtime/task_runtime.h"
 #include "core/shell/close_handshake.h"
+#include "core/shell/desktop_hooks.h"
+#include "core/shell/desktop_settings.h"
+#include "core/shell/window_presence.h"
 #include "core/store/store_service.h"
 
 namespace glyphery {
@@ -31,6 +34,14 @@ class HostServices {
   // kPageFlushedCommand; the window attaches its hooks.
   CloseHandshake& close_handshake() { return close_; }
 
+  // Whether a close hides the window, and the requests of later starts; the window attaches its hooks.
+  WindowPresence& window_presence() { return presence_; }
+  // The summon shortcut and the paste into the previous window, where the backend has them.
+  void attach_desktop(DesktopHooks hooks) { desktop_ = std::move(hooks); }
+
+  // The host's own settings as the store holds them now (the page's changes included).
+  DesktopSettings desktop_settings();
+
   // The navigation lock's new windows: the opener starts now and is waited for elsewhere, so the
   // window never waits for a browser that the opener keeps in the foreground.
   void open_in_browser_later(const std::string& url);
@@ -41,6 +52,8 @@ class HostServices {
   bool finish_after_window();
 
  private:
+  void register_window_commands();
+
   // Declared so that everything outlives what may still call it at exit: the poster outlives the
   // threads that post to it, the store threads outlive the store service.
   std::unique_ptr<MainThreadPoster> poster_;
@@ -55,6 +68,8 @@ class HostServices {
   std::string token_;
   std::optional<Channel> channel_;
   CloseHandshake close_;
+  WindowPresence presence_{close_, [this] { return desktop_settings(); }};
+  DesktopHooks desktop_;
 };
 
 }  // namespace glyphery

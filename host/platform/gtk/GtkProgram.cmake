@@ -9,7 +9,8 @@ glyphery_embed_script(${CMAKE_CURRENT_LIST_DIR}/gtk_channel_world.js
 
 file(GLOB GLYPHERY_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gtk_*.cpp)
 add_executable(glyphery ${GLYPHERY_GTK_SOURCES})
-target_link_libraries(glyphery PRIVATE glyphery_assets glyphery_core PkgConfig::GTK4 PkgConfig::WEBKITGTK PkgConfig::EPOXY)
+target_link_libraries(glyphery PRIVATE glyphery_assets glyphery_core PkgConfig::GTK4 PkgConfig::WEBKITGTK PkgConfig::EPOXY
+  PkgConfig::GIO_UNIX PkgConfig::X11)
 target_compile_options(glyphery PRIVATE -Wall -Wextra)
 set_target_properties(glyphery PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

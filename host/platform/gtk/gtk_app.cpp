@@ -11,14 +11,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/channel/channel_sender.h"
 #include "core/shell/reload_budget.h"
+#include "core/shell/summon_shortcut.h"
 #include "gtk_channel_script.h"
 #include "gtk_channel_world_script.h"
 #include "platform/backend.h"
+#include "platform/gtk/gtk_instance.h"
 #include "platform/gtk/gtk_origin.h"
 #include "platform/gtk/gtk_rendering.h"
+#include "platform/gtk/gtk_x11.h"
 #include "program_version.h"
 
 namespace glyphery::platform {
@@ -88,8 +92,11 @@ struct App {
   WebKitWebView* web_view = nullptr;
   std::string run_error;
   std::unique_ptr<PendingReplies> replies;
-  ReloadBudget reloads;   // after the web process died
-  guint close_timer = 0;  // the limit on the page's answer to a close request, while it runs
+  ReloadBudget reloads;                          // after the web process died
+  guint close_timer = 0;                         // the limit on the page's answer to a close request, while it runs
+  std::unique_ptr<InstanceListener> listener;    // later starts' requests; none without a socket path
+  std::unique_ptr<X11SummonKey> summon_key;      // the shortcut's grab, on X11
+  std::optional<std::uint64_t> previous_window;  // active before the last summon: where a paste goes
 };
 
 // Injected into the interface's top frame before any page script: window.glyphery.invoke
@@ -203,9 +210,42 @@ bool interface_shown(const App& app) {
 }
 
 // The title bar, the window manager, the page's window.close() and WebDriver's session end all
-// ask here; the window goes once the page has written what was pending, or after the limit.
+// ask here; the window goes (or hides, with keepRunning on) once the page has written what was
+// pending, or after the limit.
 void request_close(App* app) {
-  if (app->window) app->options->close->request_close(interface_shown(*app));
+  if (app->window) app->options->presence->close_requested();
+}
+
+void dispatch_page_event(App* app, const char* name) {
+  const std::string script = std::string("window.dispatchEvent(new Event('") + name + "'));";
+  webkit_web_view_evaluate_javascript(app->web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool window_shown(const App& app) { return app.window && gtk_widget_get_visible(app.window); }
+
+// Back on screen, raised and focused. The X server's time stands for the user's action that asked
+// (a start, the shortcut): a window manager that prevents focus stealing would leave the window
+// behind the active one otherwise.
+void show_window(App* app) {
+  if (!app->window) return;
+  const bool was_active = window_shown(*app) && window_is_active(GTK_WINDOW(app->window));
+  // Where a paste goes: the window the user was in, unless that is this one already.
+  if (!was_active) app->previous_window = x11_active_window_other_than(GTK_WINDOW(app->window));
+  gtk_widget_set_visible(app->window, TRUE);
+  gtk_window_present_with_time(GTK_WINDOW(app->window), x11_server_time(GTK_WINDOW(app->window)));
+  gtk_widget_grab_focus(GTK_WIDGET(app->web_view));
+  // The page puts the focus in the search box; a window that was active already is left as it is.
+  if (!was_active && interface_shown(*app)) dispatch_page_event(app, kWindowShownEvent);
+}
+
+WindowPresence::Hooks presence_hooks(App* app) {
+  return {
+      .show = [app] { show_window(app); },
+      .shown = [app] { return window_shown(*app); },
+      .active = [app] { return window_shown(*app) && window_is_active(GTK_WINDOW(app->window)); },
+      .page_can_answer = [app] { return interface_shown(*app); },
+      .reachable = [app] { return app->listener && app->listener->listen(); },
+  };
 }
 
 // The window manager's close (the title bar's button, Alt+F4): held until the handshake closes.
@@ -230,12 +270,7 @@ gboolean on_close_timer(gpointer data) {
 
 CloseHandshake::Hooks close_hooks(App* app) {
   return {
-      .ask_page =
-          [app] {
-            const std::string script = std::string("window.dispatchEvent(new Event('") + kCloseRequestEvent + "'));";
-            webkit_web_view_evaluate_javascript(app->web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                nullptr);
-          },
+      .ask_page = [app] { dispatch_page_event(app, kCloseRequestEvent); },
       .start_timer =
           [app](std::chrono::milliseconds delay, std::function<void()> fire) {
             app->close_timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), on_close_timer,
@@ -245,6 +280,35 @@ CloseHandshake::Hooks close_hooks(App* app) {
       .close_window =
           [app] {
             if (app->window) gtk_window_destroy(GTK_WINDOW(app->window));
+          },
+      // Unmapped: nothing of it stays on the taskbar; the page keeps running.
+      .hide_window =
+          [app] {
+            if (app->window) gtk_widget_set_visible(app->window, FALSE);
+          },
+  };
+}
+
+bool take_summon_shortcut(App* app, const DesktopSettings& settings) {
+  if (!app->summon_key) return false;
+  // Only a copy that keeps running can be summoned; with the setting off the keys stay free.
+  return app->summon_key->grab(settings.keep_running ? parse_summon_shortcut(settings.summon_shortcut) : std::nullopt);
+}
+
+DesktopHooks desktop_hooks(App* app) {
+  return {
+      .features =
+          [] {
+            const bool x11 = is_x11_display(gdk_display_get_default());
+            return DesktopFeatures{.keep_running = true, .global_shortcut = x11, .paste_back = x11};
+          },
+      .apply = [app](const DesktopSettings& settings) { return take_summon_shortcut(app, settings); },
+      .paste_back =
+          [app](Reply reply) {
+            if (!app->window || !app->previous_window) return reply(Outcome::success(false));
+            const std::uint64_t target = *std::exchange(app->previous_window, std::nullopt);
+            gtk_widget_set_visible(app->window, FALSE);
+            x11_paste_into(target, [reply = std::move(reply)](bool sent) { reply(Outcome::success(sent)); });
           },
   };
 }
@@ -347,6 +411,8 @@ void on_activate(GtkApplication* application, gpointer data) {
   webkit_web_view_load_uri(app->web_view, kGtkInterfaceRootUrl);
   gtk_window_present(GTK_WINDOW(app->window));
   gtk_widget_grab_focus(GTK_WIDGET(app->web_view));
+  app->summon_key = std::make_unique<X11SummonKey>([app] { app->options->presence->toggle(); });
+  take_summon_shortcut(app, app->options->presence->settings());
   if (app->options->on_first_window) app->options->on_first_window();
 }
 
@@ -359,6 +425,8 @@ std::optional<std::string> run_application(const AppDescription& description, co
   app.options = &options;
   app.replies = std::make_unique<PendingReplies>(make_main_thread_poster());
   options.close->attach(close_hooks(&app));
+  options.presence->attach(presence_hooks(&app));
+  if (options.attach_desktop) options.attach_desktop(desktop_hooks(&app));
 
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, kGtkInterfaceScheme, serve_interface_request, &app, nullptr);
@@ -374,6 +442,11 @@ std::optional<std::string> run_application(const AppDescription& description, co
                                    options.icon_search_dir.c_str());
   }
 
+  if (!options.instance_socket.empty()) {
+    app.listener = std::make_unique<InstanceListener>(
+        options.instance_socket, [&options](InstanceCommand command) { return options.presence->command(command); });
+  }
+
   GtkApplication* application = gtk_application_new(description.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
@@ -381,6 +454,10 @@ std::optional<std::string> run_application(const AppDescription& description, co
   app.replies->close();
   if (app.close_timer != 0) g_source_remove(app.close_timer);
   options.close->attach({});  // the hooks point into `app`
+  options.presence->attach({});
+  if (options.attach_desktop) options.attach_desktop({});
+  app.summon_key.reset();
+  app.listener.reset();  // a later start no longer finds this copy
   // Nothing may call back into `app` once it is gone, should WebKit keep the view or the context.
   g_signal_handlers_disconnect_by_data(context, &app);
   if (app.web_view) {

@@ -1,5 +1,6 @@
-// Glyphery's entry on Linux: the web view's profile, cache and icon folders; the run itself
-// (services, description, window) is run_program's.
+// Glyphery's entry on Linux: the request to a copy already running (a plain start, `--toggle`,
+// `--quit`), the web view's profile, cache and icon folders; the run itself (services,
+// description, window) is run_program's.
 #include <glib.h>
 
 #include <cstdlib>
@@ -11,8 +12,10 @@
 
 #include "core/os/os_environment.h"
 #include "core/shell/command_line.h"
+#include "core/shell/instance_command.h"
 #include "core/shell/test_endpoints.h"
 #include "core/store/data_paths.h"
+#include "platform/gtk/gtk_instance.h"
 #include "platform/program.h"
 #include "program_version.h"
 
@@ -28,6 +31,14 @@ bool automation_requested() {
   return value && std::string_view(value) == "1";
 }
 
+// The last of `--toggle` and `--quit` on the command line; other arguments are left alone here.
+std::optional<glyphery::InstanceCommand> requested_command(int argc, char** argv) {
+  std::optional<glyphery::InstanceCommand> requested;
+  for (int i = 1; i < argc; ++i)
+    if (auto command = glyphery::instance_option(argv[i])) requested = command;
+  return requested;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,10 +46,22 @@ int main(int argc, char** argv) {
   // The arguments are read here, before GTK: GtkApplication would refuse the ones it does not
   // know and needs a display even to say so. run_application hands GTK none of them.
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  if (const auto early = early_exit_for(arguments, "glyphery", version::kText)) {
+  if (const auto early = early_exit_for(arguments, "glyphery", version::kText, RunningCopyOptions::present)) {
     (early->to_error_stream ? std::cerr : std::cout) << early->text << std::flush;
     return early->status;
   }
+  // What is left is a plain start, `--toggle` or `--quit`. GTK never sees the arguments.
+  const std::optional<InstanceCommand> requested = requested_command(argc, argv);
+  const std::optional<std::filesystem::path> data_folder = program_data_folder();
+  const std::string socket =
+      instance_socket_path(g_get_user_runtime_dir(), data_folder ? data_folder->string() : std::string()).value_or("");
+  if (!socket.empty()) {
+    const auto answer = platform::send_to_running_copy(socket, requested.value_or(InstanceCommand::show));
+    // The running copy shows (or hides, or ends) its window; with keepRunning off it declines and
+    // this start runs as a process of its own.
+    if (answer == platform::InstanceAnswer::accepted) return 0;
+  }
+  if (requested == InstanceCommand::quit) return 0;  // nothing runs that could be ended
   // Automation mode comes from the environment alone: WebKitWebDriver starts the binary without
   // arguments, so a test cannot ask for it on the command line.
   const bool automation = automation_requested();
@@ -60,5 +83,6 @@ int main(int argc, char** argv) {
       options.icon_search_dir = build_icons.string();
     options.automation = automation;
     options.test_endpoints_script = endpoints.script.value_or("");
+    options.instance_socket = socket;
   });
 }

@@ -529,6 +529,8 @@ CloseHandshake::Hooks close_hooks(App& app) {
           [&app] {
             if (app.window != nullptr) DestroyWindow(app.window);
           },
+      // No hide on Windows yet (docs/windows.md): the window's close requests never ask for one.
+      .hide_window = {},
   };
 }
 

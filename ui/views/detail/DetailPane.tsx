@@ -2,6 +2,7 @@
 // tones, and after the reveal the media sections. Until something is selected it holds the prompt.
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { displayName } from '../../catalogue/display-name';
+import { baseRecordOf, withSkinTone } from '../../catalogue/skin-tone';
 import type { EmojiRecord } from '../../catalogue/types';
 import { useViewActions, useViewModel, useViewRefs, useViewState } from '../state/context';
 import { HeartIcon } from './icons';
@@ -40,17 +41,21 @@ function IconActions({ record, favorite }: { record: EmojiRecord; favorite: bool
   );
 }
 
-function SkinSection({ skins }: { skins: readonly EmojiRecord[] }) {
+// The variants of the base record; the one of the default skin tone is marked.
+function SkinSection({ base }: { base: EmojiRecord }) {
   const actions = useViewActions();
+  const { skinTone } = useViewState();
+  const tonedHexcode = skinTone === '' ? null : withSkinTone(base, skinTone).hexcode;
   return (
     <section class="skin-section">
       <div class="skin-heading">肤色变体</div>
       <div class="skin-list">
-        {skins.map((skin) => (
+        {base.skins.map((skin) => (
           <button
             key={skin.hexcode}
             type="button"
-            title="复制表情"
+            class={skin.hexcode === tonedHexcode ? 'skin-default' : undefined}
+            title={skin.hexcode === tonedHexcode ? '复制表情（默认肤色）' : '复制表情'}
             onClick={() => void actions.copyEmoji(skin, { recordRecent: true })}
           >
             <span data-glyph={skin.emoji}>{skin.emoji}</span>
@@ -63,6 +68,9 @@ function SkinSection({ skins }: { skins: readonly EmojiRecord[] }) {
 
 // What the pane shows for one emoji; the media sections only once revealed.
 function SelectedEmoji({ record, favorite, revealed }: { record: EmojiRecord; favorite: boolean; revealed: boolean }) {
+  const { catalogue } = useViewModel();
+  // A variant (the default tone's, or one from the stored lists) shows its base's variants.
+  const base = record.skins.length > 0 ? record : baseRecordOf(record, catalogue);
   return (
     <>
       <div class="detail-emoji" key={record.hexcode}>
@@ -77,7 +85,7 @@ function SelectedEmoji({ record, favorite, revealed }: { record: EmojiRecord; fa
           <dd>{tagsLine(record)}</dd>
         </div>
       </dl>
-      {record.skins.length > 0 && <SkinSection skins={record.skins} />}
+      {base && base.skins.length > 0 && <SkinSection base={base} />}
       {revealed && <MediaSections key={record.hexcode} record={record} />}
     </>
   );

@@ -4,6 +4,7 @@
 // or near the visible part of its list and the row of its tab stop (row-window.ts).
 import { Component } from 'preact';
 import { displayName } from '../../catalogue/display-name';
+import { withSkinTone } from '../../catalogue/skin-tone';
 import type { EmojiRecord } from '../../catalogue/types';
 import type { GridFocus } from './focus';
 import { readGridColumns } from './columns';
@@ -19,6 +20,8 @@ export interface EmojiGridProps {
   focus: GridFocus;
   /** Draw only the rows in or near view of the scrolling list around the grid. */
   windowed?: boolean;
+  /** The default skin tone's modifier ('' for none): cells with skin variants show that variant. */
+  skinTone?: string;
 }
 
 interface WindowState {
@@ -30,7 +33,8 @@ interface WindowState {
  * A plain element, not a component: a grid holds up to 1,914 cells, and a component per cell would
  * add an instance to create, diff and unmount for each.
  */
-function emojiCell(record: EmojiRecord, index: number) {
+function emojiCell(base: EmojiRecord, index: number, tone: string) {
+  const record = withSkinTone(base, tone);
   const title = displayName(record);
   // The tab stop (tabindex 0 or -1) is set by the grid focus once the cells are in the document.
   return (
@@ -131,7 +135,8 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
       next.onSelect !== this.props.onSelect ||
       next.gridKey !== this.props.gridKey ||
       next.label !== this.props.label ||
-      next.windowed !== this.props.windowed
+      next.windowed !== this.props.windowed ||
+      next.skinTone !== this.props.skinTone
     );
   }
 
@@ -183,7 +188,7 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
       const end = Math.min(segment.last * layout.columns, records.length);
       for (let index = segment.first * layout.columns; index < end; index++) {
         const record = records[index]!;
-        cells.push(emojiCell(record, index));
+        cells.push(emojiCell(record, index, this.props.skinTone ?? ''));
       }
     }
     const top = plan.segments[0]?.gapBefore ?? 0;
@@ -195,7 +200,10 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
     focus.showRecords(gridKey, records);
     const { cells, style } = windowed
       ? this.renderWindowed(records, gridKey)
-      : { cells: records.map(emojiCell), style: undefined };
+      : {
+          cells: records.map((record, index) => emojiCell(record, index, this.props.skinTone ?? '')),
+          style: undefined,
+        };
     return (
       <div
         class="emoji-grid"

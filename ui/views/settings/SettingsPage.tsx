@@ -1,4 +1,5 @@
-// The settings page: display settings (size with live preview, tab toggles) and version information.
+// The settings page: display settings (size with live preview, tab toggles), the typing flow's
+// settings and version information.
 import { useMemo, useState } from 'preact/hooks';
 import type { FeatureFlag } from '../../storage';
 import { EMOJI_SIZE_MAX, EMOJI_SIZE_MIN } from '../../storage/values';
@@ -6,6 +7,7 @@ import { useViewModel, useViewState, useViewStore } from '../state/context';
 import { ArrowLeftIcon, LoaderIcon } from '../icons/line-icons';
 import { ExternalLinkIcon, RefreshIcon } from './icons';
 import { createSettingsActions, type SettingsActions } from './settings-actions';
+import { QuickUseCard } from './QuickUseCard';
 import { versionCardView } from './settings-model';
 import { createLicenceNoticeToggle, LICENCE_NOTICE_FAILED, type LicenceNoticeState } from './licence-notice';
 
@@ -161,6 +163,7 @@ export function SettingsPage() {
   return (
     <main class="settings-page">
       <DisplayCard actions={actions} />
+      <QuickUseCard actions={actions} />
       <VersionCard actions={actions} />
     </main>
   );

@@ -1,5 +1,7 @@
 // The settings page's operations on the top-level view state: size, tab toggles, update check.
 import type { FeatureFlag } from '../../storage';
+import type { Preferences } from '../../storage/values';
+import { hostCommands } from '../../host/commands';
 import type { UpdateInfo, ViewRefs, ViewStore } from '../state/view-state';
 import type { ViewStorage } from '../state/storage-port';
 import { openExternalLink } from './external-link';
@@ -17,6 +19,9 @@ import {
 
 export const MISSING_DATA = 'missing_data';
 
+/** The settings the host reads from the store itself. */
+const HOST_SETTINGS = new Set<keyof Preferences>(['keepRunning', 'summonShortcut', 'pasteBack', 'restoreClipboard']);
+
 export interface SettingsActions {
   /** Every slider movement: the view changes at once, the store 450 ms after the last one. */
   setEmojiSize(value: number): void;
@@ -24,6 +29,13 @@ export interface SettingsActions {
   flushEmojiSize(): void;
   setFeatureVisible(flag: FeatureFlag, state: boolean): void;
   setPinyinSearch(on: boolean): void;
+  /**
+   * Shows and writes a setting; once one the host acts on is written, the host takes it up (the
+   * shortcut is taken again) and the page learns whether the desktop gave the shortcut.
+   */
+  setPreference<K extends keyof Preferences>(field: K, value: Preferences[K]): Promise<void>;
+  /** Ends the program (the page's pending writes are flushed first, as on a close). */
+  quitApplication(): void;
   checkForUpdate(): Promise<void>;
   openUpdateDownload(): Promise<void>;
 }
@@ -31,8 +43,12 @@ export interface SettingsActions {
 export interface SettingsActionDeps {
   store: ViewStore;
   refs: Pick<ViewRefs, 'platform'>;
-  storage: Pick<ViewStorage, 'scheduleEmojiSizeSave' | 'flushEmojiSizeSave' | 'setFeatureVisible' | 'setPinyinSearch'>;
+  storage: Pick<
+    ViewStorage,
+    'scheduleEmojiSizeSave' | 'flushEmojiSizeSave' | 'setFeatureVisible' | 'setPinyinSearch' | 'setPreference'
+  >;
   request?: ServiceRequest;
+  desktop?: Pick<ReturnType<typeof hostCommands>, 'applyDesktopSettings' | 'quitApplication'>;
   openLink?: (url: string) => Promise<boolean>;
 }
 
@@ -45,6 +61,7 @@ export function createSettingsActions(deps: SettingsActionDeps): SettingsActions
   const { store, refs, storage } = deps;
   const request = deps.request ?? serviceRequest;
   const openLink = deps.openLink ?? ((url: string) => openExternalLink(url));
+  const desktop = deps.desktop ?? hostCommands();
 
   return {
     setEmojiSize(value) {
@@ -66,6 +83,21 @@ export function createSettingsActions(deps: SettingsActionDeps): SettingsActions
     setPinyinSearch(on) {
       // Published into the view state at once, like a tab toggle.
       storage.setPinyinSearch(on);
+    },
+
+    async setPreference(field, value) {
+      try {
+        await storage.setPreference(field, value);
+        if (!HOST_SETTINGS.has(field)) return;
+        const { shortcutTaken } = await desktop.applyDesktopSettings();
+        store.set({ shortcutTaken });
+      } catch {
+        // Shown as set; a store that cannot be written keeps it for this run only.
+      }
+    },
+
+    quitApplication() {
+      desktop.quitApplication().catch(() => {});
     },
 
     async checkForUpdate() {

@@ -518,3 +518,42 @@ describe('platform', () => {
     expect(detectPlatform(userAgent)).toBe(platform);
   });
 });
+
+describe('the typing flow settings', () => {
+  function withDesktop(taken: boolean) {
+    const store = new ViewStore({ ...initialViewState(31) });
+    const host = createFakeStore({});
+    const storage = createStorage({ host: host.client, local: createMemoryLocalStorage() });
+    storage.bindView(createStorageSink(store, (task) => task()));
+    const applied: unknown[] = [];
+    const desktop = {
+      // The host reads the store itself: the setting must be in the file when it is asked.
+      applyDesktopSettings: async () => {
+        applied.push({ ...host.state.file });
+        return { shortcutTaken: taken };
+      },
+      quitApplication: async () => null,
+    };
+    const actions = createSettingsActions({ store, refs: createViewRefs(0, ''), storage, desktop });
+    return { store, host, actions, applied };
+  }
+
+  it('has the host take a setting it acts on only once the file holds it, and shows whether the shortcut was given', async () => {
+    const { store, actions, applied } = withDesktop(false);
+    await actions.setPreference('keepRunning', true);
+    expect(store.get().keepRunning).toBe(true);
+    expect(applied).toEqual([{ keepRunning: true }]);
+    expect(store.get().shortcutTaken).toBe(false);
+
+    await actions.setPreference('summonShortcut', 'Ctrl+Shift+Space');
+    expect(applied).toEqual([{ keepRunning: true }, { keepRunning: true, summonShortcut: 'Ctrl+Shift+Space' }]);
+  });
+
+  it('leaves the host alone for the skin tone, which only the page uses', async () => {
+    const { store, host, actions, applied } = withDesktop(true);
+    await actions.setPreference('skinTone', '1F3FD');
+    expect(store.get().skinTone).toBe('1F3FD');
+    expect(host.state.file).toEqual({ skinTone: '1F3FD' });
+    expect(applied).toEqual([]);
+  });
+});

@@ -11,7 +11,7 @@ import { LAZY_MARGIN_ABOVE, LAZY_MARGIN_BELOW, sectionsInLazyBand } from '../sta
 
 export function CategoryList() {
   const { store, refs, actions, sections, gridFocus } = useViewModel();
-  const { renderedCategories } = useViewState();
+  const { renderedCategories, skinTone } = useViewState();
   const listRef = useRef<HTMLDivElement>(null);
   const geometryCheck = useRef<() => void>(() => {});
 
@@ -132,6 +132,7 @@ export function CategoryList() {
               gridKey={section.key}
               label={section.label}
               focus={gridFocus}
+              skinTone={skinTone}
             />
           ) : (
             <div

@@ -23,7 +23,7 @@ function useSameList(records: readonly EmojiRecord[]): readonly EmojiRecord[] {
 
 function FlatList({ kind }: { kind: FlatViewKind }) {
   const { catalogue, actions, gridFocus } = useViewModel();
-  const { searchQuery, pinyinSearch, favorites, recentEmojis } = useViewState();
+  const { searchQuery, pinyinSearch, favorites, recentEmojis, skinTone } = useViewState();
   const built = useMemo(
     () => flatListFor(kind, { searchQuery, pinyinSearch, favorites, recentEmojis }, catalogue),
     [kind, searchQuery, pinyinSearch, favorites, recentEmojis, catalogue],
@@ -49,6 +49,7 @@ function FlatList({ kind }: { kind: FlatViewKind }) {
             label={head.title}
             focus={gridFocus}
             windowed
+            skinTone={skinTone}
           />
         </div>
       ) : (

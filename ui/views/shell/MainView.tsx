@@ -8,6 +8,7 @@ import { useDetailLifecycle } from '../detail/lifecycle';
 import { EmojiSection } from './EmojiSection';
 import { startFocusKeeper } from './focus-keeper';
 import { startSearchShortcuts } from './keyboard-shortcuts';
+import { focusSearchBox, focusSearchWhenShown } from './window-shown';
 import { GearIcon } from '../icons/line-icons';
 import { SettingsPage } from '../settings/SettingsPage';
 import type { ViewState } from '../state/view-state';
@@ -33,7 +34,8 @@ function useStoreState(model: MainViewModel): ViewState {
  * Window-level activity, the storage binding, the idle prefetch, the store's sync with the
  * window's focus and the writes before the window closes, for the life of the main view.
  */
-function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void {
+function useMainViewLifecycle(model: MainViewModel): void {
+  const { store, actions, storage } = model;
   useEffect(() => {
     const markActivity = () => actions.markActivity();
     for (const type of ACTIVITY_EVENTS) window.addEventListener(type, markActivity, { passive: true });
@@ -41,6 +43,7 @@ function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void 
     const cancelPrefetch = storage.startIdlePrefetch(actions.isIdle);
     const stopFocusSync = syncStorageWithWindowFocus(window, storage);
     const stopCloseFlush = flushStorageBeforeClose(window, storage, () => hostCommands().pageFlushed());
+    loadStartSettings(model);
     return () => {
       stopFocusSync();
       stopCloseFlush();
@@ -52,10 +55,32 @@ function useMainViewLifecycle({ store, actions, storage }: MainViewModel): void 
   }, []);
 }
 
-/** "/" and Ctrl+F lead to the search box, and the focus never drops to the page's body. */
+/**
+ * The settings read at start (the skin tone's local copy is already shown) and what the desktop
+ * offers; a host that does not answer (a browser) leaves the defaults.
+ */
+function loadStartSettings({ store, storage }: MainViewModel): void {
+  storage.loadPreferences().then(
+    (preferences) => store.set(preferences),
+    () => {},
+  );
+  hostCommands()
+    .desktopFeatures()
+    .then(
+      (features) => store.set({ desktopFeatures: features }),
+      () => {},
+    );
+}
+
+/**
+ * "/" and Ctrl+F lead to the search box, as every showing of the window does, and the focus never
+ * drops to the page's body.
+ */
 function useKeyboardLifecycle(model: MainViewModel, root: { current: HTMLElement | null }): void {
   useEffect(() => {
     const stopShortcuts = startSearchShortcuts(model);
+    const stopShownFocus = focusSearchWhenShown(window, model);
+    void focusSearchBox(model);
     const stopKeeper = startFocusKeeper({
       root: root.current!,
       store: model.store,
@@ -64,6 +89,7 @@ function useKeyboardLifecycle(model: MainViewModel, root: { current: HTMLElement
     });
     return () => {
       stopShortcuts();
+      stopShownFocus();
       stopKeeper();
     };
   }, []);

@@ -5,9 +5,10 @@ import { CrossIcon, SearchIcon } from '../icons/line-icons';
 import { SettingsTitleBar } from '../settings/SettingsPage';
 import type { FeatureTabId } from '../state/view-state';
 import { registerElement } from './register-element';
+import { hostCommands } from '../../host/commands';
 
 function SearchBox() {
-  const { store, refs, gridFocus } = useViewModel();
+  const { store, refs, gridFocus, actions } = useViewModel();
   const { searchQuery } = useViewState();
   const clear = () => {
     store.set({ searchQuery: '' });
@@ -20,6 +21,14 @@ function SearchBox() {
     if (event.key === 'Escape' && store.get().searchQuery !== '') {
       event.preventDefault();
       store.set({ searchQuery: '' });
+    } else if (event.key === 'Escape') {
+      // Empty already: the window goes when it keeps running; the host reads that setting itself.
+      hostCommands()
+        .hideWindow()
+        .catch(() => {});
+    } else if (event.key === 'Enter' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
+      event.preventDefault();
+      void actions.takeFirstResult();
     } else if (event.key === 'ArrowDown' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
       if (gridFocus.focusFirstCell()) event.preventDefault();
     }

@@ -3,12 +3,21 @@ import { createViewActions, type ViewActionDeps } from './actions';
 import { createViewRefs, initialViewState, ViewStore, type ViewState } from './view-state';
 import type { ViewStorage } from './storage-port';
 import { createMemoryViewStorage } from './testing/memory-view-storage';
+import { PREFERENCE_DEFAULTS } from '../../storage/values';
 import { createStorageSink } from './storage-sink';
-import { fixtureCatalogue, grinning, herb, joy } from '../../testing/catalogue-fixture';
+import { fixtureCatalogue, grinning, herb, joy, wave, waveLight } from '../../testing/catalogue-fixture';
+import type { PasteBackPort } from './paste-back';
 
 const catalogue = fixtureCatalogue();
 
-function setup(options: { state?: Partial<ViewState>; copyOk?: boolean; storage?: Partial<ViewStorage> } = {}) {
+function setup(
+  options: {
+    state?: Partial<ViewState>;
+    copyOk?: boolean;
+    storage?: Partial<ViewStorage>;
+    pasteBack?: PasteBackPort;
+  } = {},
+) {
   const store = new ViewStore({ ...initialViewState(31), ...options.state });
   const refs = createViewRefs(Date.now(), '');
   const storage = { ...createMemoryViewStorage(), ...options.storage };
@@ -24,6 +33,12 @@ function setup(options: { state?: Partial<ViewState>; copyOk?: boolean; storage?
       return options.copyOk ?? true;
     },
     waitFrames: () => Promise.resolve(),
+    catalogue,
+    pasteBack: options.pasteBack ?? {
+      readClipboard: () => Promise.reject(new Error('not expected')),
+      writeClipboard: () => Promise.reject(new Error('not expected')),
+      pasteToPreviousWindow: () => Promise.reject(new Error('not expected')),
+    },
   };
   const actions = createViewActions(deps);
   return { store, refs, actions, copied };
@@ -150,6 +165,7 @@ describe('feature tabs', () => {
           recentEmojis: [],
           optimizerHistory: [],
           featureVisibility: { recent: true, favorites: true, optimizer: true },
+          ...PREFERENCE_DEFAULTS,
           pinyinSearch: true,
         }),
       },
@@ -312,5 +328,52 @@ describe('scroll test and rail jump', () => {
     await actions.jumpToCategory('people-body');
     expect(store.get().activeId).toBe('people-body');
     expect(scrolls).toEqual([]);
+  });
+});
+
+describe('taking an emoji in the typing flow', () => {
+  it('copies, shows and records the default tone for an emoji with variants only', async () => {
+    const { store, actions, copied } = setup({ state: { skinTone: '1F3FB' } });
+    await actions.selectEmoji(wave);
+    await actions.selectEmoji(grinning);
+    expect(copied).toEqual(['👋🏻', '😀']);
+    expect(store.get().recentEmojis).toEqual(['1F600', '1F44B-1F3FB']);
+    await actions.selectEmoji(waveLight);
+    expect(store.get().selectedEmoji).toBe(waveLight);
+  });
+
+  it('takes the first search result on Enter, and nothing without a search or a result', async () => {
+    const { store, actions, copied } = setup({ state: { searchQuery: 'face' } });
+    expect(await actions.takeFirstResult()).toBe(true);
+    expect(copied).toEqual(['😀']);
+    expect(store.get().selectedEmoji).toBe(grinning);
+    store.set({ searchQuery: '  ' });
+    expect(await actions.takeFirstResult()).toBe(false);
+    store.set({ searchQuery: 'no such emoji' });
+    expect(await actions.takeFirstResult()).toBe(false);
+    expect(copied).toHaveLength(1);
+  });
+
+  it('pastes into the previous window only with the setting on and a desktop that can', async () => {
+    const calls: string[] = [];
+    const port: PasteBackPort = {
+      readClipboard: async () => 'earlier',
+      writeClipboard: async (text) => (calls.push(`write ${text}`), true),
+      pasteToPreviousWindow: async () => (calls.push('paste'), true),
+    };
+    const desktop = { keepRunning: true, globalShortcut: true, pasteBack: true };
+    const on = setup({ state: { pasteBack: true, desktopFeatures: desktop, skinTone: '1F3FB' }, pasteBack: port });
+    await on.actions.selectEmoji(wave);
+    expect(calls).toEqual(['write 👋🏻', 'paste']);
+    expect(on.store.get().recentEmojis).toEqual(['1F44B-1F3FB']);
+
+    calls.length = 0;
+    const wayland = setup({
+      state: { pasteBack: true, desktopFeatures: { keepRunning: true, globalShortcut: false, pasteBack: false } },
+      pasteBack: port,
+    });
+    await wayland.actions.selectEmoji(grinning);
+    expect(calls).toEqual([]);
+    expect(wayland.copied).toEqual(['😀']);
   });
 });

@@ -1,8 +1,10 @@
 // Operations on the top-level view state: toast, copying, selection, navigation, activity.
-import type { CategoryEntry, EmojiRecord } from '../../catalogue/types';
+import type { Catalogue, CategoryEntry, EmojiRecord } from '../../catalogue/types';
 import { waitAnimationFrames } from '../../scheduling/frames';
+import { withSkinTone } from '../../catalogue/skin-tone';
 import { copyText as copyWithFallback } from './clipboard';
-import { deriveViewKind, isSearchActive } from './derived';
+import { deriveViewKind, flatListFor, isSearchActive } from './derived';
+import { copyAndPasteBack, hostPasteBackPort, type PasteBackPort } from './paste-back';
 import { placeholderHeight as computePlaceholderHeight } from '../grid/metrics';
 import { pageOffsetTop, pickActiveCategory, scrollStopFor } from './scroll-geometry';
 import type { StoredViewFields } from '../../storage/types';
@@ -17,7 +19,13 @@ export interface ViewActions {
   showToast(text: string): void;
   copyText(text: string): Promise<boolean>;
   copyEmoji(record: EmojiRecord, options?: { recordRecent?: boolean }): Promise<boolean>;
+  /**
+   * Takes a cell: shows it in the detail pane and copies it, in the default skin tone; with
+   * pasteBack on (and a desktop that can) pastes it into the window the summon came from.
+   */
   selectEmoji(record: EmojiRecord): Promise<boolean>;
+  /** Enter in the search box: takes the first result; false when there is none. */
+  takeFirstResult(): Promise<boolean>;
   jumpToCategory(key: string): Promise<void>;
   openFeatureTab(id: FeatureTabId): Promise<void>;
   /** Shows the settings page once the stored tab visibility and pinyin setting are loaded. */
@@ -38,6 +46,9 @@ export interface ViewActionDeps {
   refs: ViewRefs;
   categories: readonly Pick<CategoryEntry, 'key'>[];
   storage: ViewStorage;
+  /** For the first result of a search. */
+  catalogue?: Pick<Catalogue, 'findByHexcode' | 'searchCatalogue'>;
+  pasteBack?: PasteBackPort;
   copyText?: (text: string) => Promise<boolean>;
   now?: () => number;
   /** Resolves after the given number of display frames. */
@@ -50,6 +61,7 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
   const waitFrames = deps.waitFrames ?? waitAnimationFrames;
   const writeClipboard = deps.copyText ?? ((text: string) => copyWithFallback(text));
   const categoryKeys = deps.categories.map((category) => category.key);
+  const pasteBackPort = deps.pasteBack ?? hostPasteBackPort(writeClipboard);
 
   // The toast empties itself 1600 ms after its text last changed, whoever changed it.
   let toastTimer: ReturnType<typeof setTimeout> | undefined;
@@ -86,6 +98,26 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     return copied;
   };
 
+  const pasteEmoji = async (record: EmojiRecord, recordRecent: boolean, restore: boolean) => {
+    const { copied, pasted } = await copyAndPasteBack(record.emoji, pasteBackPort, restore);
+    if (copied && recordRecent) storage.pushRecentEmoji(record.hexcode);
+    // Shown when the window comes back; a paste that could not be made leaves a plain copy.
+    showToast(copied ? `已复制 ${record.emoji}` : '复制失败，请手动复制');
+    return copied && pasted;
+  };
+
+  const selectEmoji = (record: EmojiRecord) => {
+    markActivity();
+    const state = store.get();
+    const taken = withSkinTone(record, state.skinTone);
+    // Copying from the recent list must not reorder the list being looked at.
+    const recordRecent = deriveViewKind(state) !== 'recent';
+    store.set({ selectedEmoji: taken });
+    if (state.pasteBack && state.desktopFeatures.pasteBack)
+      return pasteEmoji(taken, recordRecent, state.restoreClipboard);
+    return copyEmoji(taken, { recordRecent });
+  };
+
   // The load publishes its own result through the storage layer's guard; this second set only
   // makes sure the tab shows it, and must not put back a list that a later change replaced.
   const showIfCurrent = <K extends keyof StoredViewFields>(field: K, value: StoredViewFields[K]) => {
@@ -111,12 +143,15 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     copyText: writeClipboard,
     copyEmoji,
 
-    selectEmoji(record) {
-      markActivity();
-      // Copying from the recent list must not reorder the list being looked at.
-      const recordRecent = deriveViewKind(store.get()) !== 'recent';
-      store.set({ selectedEmoji: record });
-      return copyEmoji(record, { recordRecent });
+    selectEmoji,
+
+    async takeFirstResult() {
+      const state = store.get();
+      if (!deps.catalogue || !isSearchActive(state.searchQuery)) return false;
+      const first = flatListFor('search', state, deps.catalogue)[0];
+      if (!first) return false;
+      await selectEmoji(first);
+      return true;
     },
 
     async jumpToCategory(key) {

@@ -8,9 +8,9 @@ import { createViewRefs, initialViewState, ViewStore } from './view-state';
 import type { ViewStorage } from './storage-port';
 
 export function createMainViewModel(catalogue: Catalogue, storage: ViewStorage): MainViewModel {
-  const store = new ViewStore(initialViewState(storage.readSavedEmojiSize()));
+  const store = new ViewStore(initialViewState(storage.readSavedEmojiSize(), storage.readSavedSkinTone()));
   const refs = createViewRefs(Date.now(), typeof navigator === 'undefined' ? '' : navigator.userAgent);
-  const actions = createViewActions({ store, refs, categories: catalogue.categories, storage });
+  const actions = createViewActions({ store, refs, categories: catalogue.categories, storage, catalogue });
   const sections = buildCategorySections(catalogue);
   return { store, refs, actions, storage, catalogue, sections, gridFocus: createGridFocus() };
 }

@@ -2,6 +2,7 @@
 // can run against the real storage layer in the app and against a stand-in in tests.
 import type { FeatureFlag } from '../../storage/storage';
 import type { FeatureVisibility, OptimizerHistoryEntry, StorageViewSink, StoredViewFields } from '../../storage/types';
+import type { Preferences, SkinTone } from '../../storage/values';
 
 export interface ViewStorage {
   readSavedEmojiSize(): number;
@@ -10,6 +11,12 @@ export interface ViewStorage {
   loadOptimizerHistory(): Promise<OptimizerHistoryEntry[]>;
   loadFeatureVisibility(): Promise<FeatureVisibility>;
   loadPinyinSearch(): Promise<boolean>;
+  /** The settings, read once per run; each one that cannot be read keeps its default. */
+  loadPreferences(): Promise<Preferences>;
+  /** The skin tone as the last run left it, before the first paint. */
+  readSavedSkinTone(): SkinTone;
+  /** Publishes the setting into the view at once; settles once it is written. */
+  setPreference<K extends keyof Preferences>(field: K, value: Preferences[K]): Promise<void>;
   /** The values as the storage layer last set or loaded them: what a late result must not replace. */
   currentValues(): StoredViewFields;
   /** Publishes the changed record into the view at once and writes it without waiting. */

@@ -17,7 +17,14 @@
  */
 import type { EmojiRecord } from '../../catalogue/types';
 import type { FeatureVisibility, OptimizerHistoryEntry } from '../../storage/types';
-import { defaultFeatureVisibility, EMOJI_SIZE_DEFAULT, PINYIN_SEARCH_DEFAULT } from '../../storage/values';
+import {
+  defaultFeatureVisibility,
+  EMOJI_SIZE_DEFAULT,
+  PINYIN_SEARCH_DEFAULT,
+  PREFERENCE_DEFAULTS,
+  type Preferences,
+  type SkinTone,
+} from '../../storage/values';
 import type { AnimatedData } from '../../animated-emoji/animated-data';
 
 export type Page = 'emoji' | 'settings';
@@ -29,7 +36,16 @@ export const FIRST_CATEGORY_KEY = 'smileys-emotion';
 /** The update service's answer to a successful check; its members belong to the settings page. */
 export type UpdateInfo = Record<string, unknown>;
 
-export interface ViewState {
+/** What the host's desktop offers (`desktop_features`); neither until it has answered. */
+export interface DesktopFeatures {
+  /** A close can hide the window and a later start shows it again (not on Windows yet). */
+  keepRunning: boolean;
+  globalShortcut: boolean;
+  pasteBack: boolean;
+}
+
+/** The settings (storage/values.ts `Preferences`) are fields of the state too. */
+export interface ViewState extends Preferences {
   page: Page;
   /** As typed, untrimmed. */
   searchQuery: string;
@@ -58,10 +74,17 @@ export interface ViewState {
   updateInfo: UpdateInfo | null;
   updateStatus: string;
   animatedData: AnimatedData | null;
+  desktopFeatures: DesktopFeatures;
+  /** Whether the desktop gave the program its summon shortcut; null until asked. */
+  shortcutTaken: boolean | null;
 }
 
-export function initialViewState(emojiSize: number = EMOJI_SIZE_DEFAULT): ViewState {
+export function initialViewState(emojiSize: number = EMOJI_SIZE_DEFAULT, skinTone: SkinTone = ''): ViewState {
   return {
+    ...PREFERENCE_DEFAULTS,
+    skinTone,
+    desktopFeatures: { keepRunning: false, globalShortcut: false, pasteBack: false },
+    shortcutTaken: null,
     page: 'emoji',
     searchQuery: '',
     activeId: FIRST_CATEGORY_KEY,

@@ -4,6 +4,8 @@ import {
   defaultFeatureVisibility,
   EMOJI_SIZE_DEFAULT,
   PINYIN_SEARCH_DEFAULT,
+  PREFERENCE_DEFAULTS,
+  type Preferences,
   withRecentInFront,
 } from '../../../storage/values';
 import type { ViewStorage } from '../storage-port';
@@ -15,6 +17,7 @@ export function createMemoryViewStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): Vi
   let history: OptimizerHistoryEntry[] = [];
   let visibility: FeatureVisibility = defaultFeatureVisibility();
   let pinyinSearch = PINYIN_SEARCH_DEFAULT;
+  let preferences: Preferences = { ...PREFERENCE_DEFAULTS };
   const current = { deferred: false, isStillCurrent: () => true };
   return {
     readSavedEmojiSize: () => savedEmojiSize,
@@ -23,12 +26,19 @@ export function createMemoryViewStorage(savedEmojiSize = EMOJI_SIZE_DEFAULT): Vi
     loadOptimizerHistory: async () => history,
     loadFeatureVisibility: async () => visibility,
     loadPinyinSearch: async () => pinyinSearch,
+    loadPreferences: async () => preferences,
+    readSavedSkinTone: () => preferences.skinTone,
+    async setPreference(field, value) {
+      preferences = { ...preferences, [field]: value };
+      sink?.publish(field, value as never, current);
+    },
     currentValues: () => ({
       favorites,
       recentEmojis: recent,
       featureVisibility: visibility,
       optimizerHistory: history,
       pinyinSearch,
+      ...preferences,
     }),
     setFeatureVisible(flag, state) {
       visibility = { ...visibility, [flag]: state };
