@@ -122,9 +122,26 @@ describe('when the window closes as the web process dies', () => {
         const found = webProcessesUnder(pid);
         return found.length ? found : undefined;
       });
-      // Both close requests leave the page at once; the kill follows before the host has read them.
-      await app.execute(`window.close(); window.close(); return true;`);
-      for (const victim of victims) process.kill(victim, 'SIGKILL');
+      // Both close requests leave the page at once; the kill follows as soon as the host has taken
+      // the first (it asks the page to write what is pending), before the page's answer or the
+      // second request is read. A kill before the first request left the web process would be a
+      // crash of an open window, which reloads the interface instead.
+      await app
+        .executeAsync(
+          `await new Promise((asked) => {
+             window.addEventListener('glyphery-close-request', asked, { once: true });
+             window.close();
+             window.close();
+           });`,
+        )
+        .catch(() => undefined); // the window may be gone before the answer leaves it
+      for (const victim of victims) {
+        try {
+          process.kill(victim, 'SIGKILL');
+        } catch {
+          // already ended with the window
+        }
+      }
       const exit = await waitFor(async () => appExit(profile), 30000, 20);
       expect(exit.status).toBe(0);
     } finally {
