@@ -11,6 +11,11 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { fmtMiB, fmtMs, fmtRatio, median, pairedRatio, quantile } from './lib/stats.mjs';
 import { realisticStore } from './lib/realistic-store.mjs';
+import { checkFloors, prepareFloors } from './lib/floors.mjs';
+import { launchFloor } from './lib/floor-pages.mjs';
+import { searchFloorFigures } from './lib/search-floor.mjs';
+import { scrollFloorFigures } from './lib/scroll-floor.mjs';
+import { START_FLOOR_GOAL } from './lib/start-floor.mjs';
 
 const benchDir = dirname(fileURLToPath(import.meta.url));
 const repoRoot = resolve(benchDir, '..');
@@ -30,6 +35,10 @@ if (ONLY && !ONLY.every((part) => PARTS.includes(part))) throw new Error(`--only
 const APP = resolve(option('--app', resolve(repoRoot, 'build', 'glyphery')));
 const BLANK = join(buildDir, 'glyphery-blank');
 const PEER = join(buildDir, 'glyphery-peer');
+// The floor references (bench/lib/floors.mjs), made from the program under test at the run's start.
+const FLOOR = join(buildDir, 'glyphery-floor');
+const floorOut = resolve(repoRoot, 'build', 'bench', 'floors');
+let floors = null;
 const resultsFile = resolve(repoRoot, 'build', 'bench', 'results.json');
 // Scrolling the category list: pixels per frame (a quick wheel or a dragged scroll bar).
 const SCROLL_STEP_PX = 240;
@@ -152,10 +161,11 @@ function measureStore() {
  * scrolls through the categories in its warm start for the frame times.
  */
 async function measureStarts(display) {
-  const runs = { app: [], blank: [], peer: [], appWarm: [], blankWarm: [], peerWarm: [] };
+  const runs = { app: [], blank: [], peer: [], appWarm: [], blankWarm: [], peerWarm: [], floor: [], floorWarm: [] };
+  runs.floorScroll = [];
   const describe = (run) => `first grid ${fmtMs(run.inPageMs)} ms in page, ${fmtMs(run.fromSpawnMs)} ms from spawn`;
   for (let i = 0; i < PAIRS; i++) {
-    const profiles = { app: makeProfile(), blank: makeProfile(), peer: makeProfile() };
+    const profiles = { app: makeProfile(), blank: makeProfile(), peer: makeProfile(), floor: makeProfile() };
     for (const [kind, binary] of [
       ['app', APP],
       ['blank', BLANK],
@@ -167,6 +177,8 @@ async function measureStarts(display) {
       );
       runs[kind].push(run);
     }
+    runs.floor.push(await launchFloor(app, display, FLOOR, floors.start, profiles.floor));
+    log(`start ${i + 1}/${PAIRS} static first screen cold: ${describe(runs.floor.at(-1))}`);
     const peer = await app.launchOnce(display, PEER, profiles.peer);
     log(`start ${i + 1}/${PAIRS} peer cold: ${describe(peer)}`);
     runs.peer.push(peer);
@@ -177,6 +189,10 @@ async function measureStarts(display) {
       `start ${i + 1}/${PAIRS} app warm: ${describe(appWarm)}, scrolled ${appWarm.gaps.length} frames over ${appWarm.titles} categories`,
     );
     runs.appWarm.push(appWarm);
+    runs.floorScroll.push(await launchFloor(app, display, FLOOR, floors.scroll, profiles.floor, scrollFrames));
+    log(`start ${i + 1}/${PAIRS} bare scroll: scrolled ${runs.floorScroll.at(-1).gaps.length} frames`);
+    runs.floorWarm.push(await launchFloor(app, display, FLOOR, floors.start, profiles.floor));
+    log(`start ${i + 1}/${PAIRS} static first screen warm: ${describe(runs.floorWarm.at(-1))}`);
     for (const [kind, binary] of [
       ['blank', BLANK],
       ['peer', PEER],
@@ -189,6 +205,8 @@ async function measureStarts(display) {
   }
   return runs;
 }
+
+const scrollFrames = (launch) => app.scrollFrameTimes(launch, SCROLL_STEP_PX);
 
 async function measureFonts(display) {
   const fonts = {};
@@ -205,7 +223,9 @@ async function measureFonts(display) {
 async function measureInWindows(display, benchCode) {
   const appLaunch = await app.Launch.start(display, APP, { seedStore: true });
   const blankLaunch = await app.Launch.start(display, BLANK);
+  const floorLaunch = await app.Launch.start(display, FLOOR, { env: { GLYPHERY_FLOOR_ASSETS: floors.search } });
   try {
+    await floorLaunch.firstGrid();
     await appLaunch.firstGrid();
     await blankLaunch.firstGrid();
     await app.prepareEchoInput(blankLaunch);
@@ -214,15 +234,24 @@ async function measureInWindows(display, benchCode) {
     for (const [q, query] of QUERIES.entries()) {
       const a = [];
       const b = [];
+      const f = [];
       let missedFrames = 0;
       for (let i = 0; i < PAIRS; i++) {
         const searched = await app.timeSearch(appLaunch, query, counts[q]);
         const echoed = await app.timeEcho(blankLaunch, query);
         a.push(searched.ms);
         b.push(echoed.ms);
+        f.push((await app.timeSearch(floorLaunch, query, counts[q])).ms);
         if (!searched.sameFrame) missedFrames++;
       }
-      search.push({ query, results: counts[q], missedFrames, ...pairedRatio(a, b), samples: a });
+      search.push({
+        query,
+        results: counts[q],
+        missedFrames,
+        ...pairedRatio(a, b),
+        samples: a,
+        floor: pairedRatio(a, f),
+      });
       log(
         `search ${JSON.stringify(query)} → ${counts[q]}: median ${fmtMs(median(a))} ms, worst ${fmtMs(Math.max(...a))} ms`,
       );
@@ -238,6 +267,7 @@ async function measureInWindows(display, benchCode) {
   } finally {
     await appLaunch.close();
     await blankLaunch.close();
+    await floorLaunch.close();
   }
 }
 
@@ -247,7 +277,7 @@ async function measureInWindows(display, benchCode) {
  * then the searches against the echo reference.
  */
 async function measureSome(display) {
-  const starts = { app: [], appWarm: [] };
+  const starts = { app: [], appWarm: [], floorScroll: [] };
   if (ONLY.includes('detail') || ONLY.includes('scroll')) {
     for (let i = 0; i < PAIRS; i++) {
       const profile = makeProfile();
@@ -264,12 +294,30 @@ async function measureSome(display) {
         );
         log(`start ${i + 1}/${PAIRS} app warm: scrolled ${warm.gaps.length} frames`);
         starts.appWarm.push(warm);
+        starts.floorScroll.push(await launchFloor(app, display, FLOOR, floors.scroll, profile, scrollFrames));
+        log(`start ${i + 1}/${PAIRS} bare scroll: scrolled ${starts.floorScroll.at(-1).gaps.length} frames`);
       }
       rmSync(profile.home, { recursive: true, force: true });
     }
   }
   const windows = ONLY.includes('search') ? await measureInWindows(display, null) : null;
   return { starts, windows };
+}
+
+const floorArgs = (display) => ({
+  app,
+  display,
+  appBinary: APP,
+  distDir: resolve(repoRoot, 'ui', 'dist'),
+  outDir: floorOut,
+  queries: QUERIES,
+  makeProfile,
+});
+
+async function makeFloors(display) {
+  const made = await prepareFloors(floorArgs(display));
+  log(`floor pages made from the program (${made.cells} cells in the whole list)`);
+  return made;
 }
 
 /** Build times of one approach pair as alternately measured (the first, cold build left out). */
@@ -338,6 +386,22 @@ function report(r) {
       s.blankWarm,
       fromSpawn,
       GOALS.startRatio,
+    );
+    startRow(
+      'start_floor',
+      '1 Start, cold, against the static first screen: navigation → first grid / first paint (ms)',
+      s.app,
+      s.floor,
+      inPage,
+      START_FLOOR_GOAL,
+    );
+    startRow(
+      'start_floor_warm',
+      '1 Start, warm, against the static first screen: navigation → first grid / first paint (ms)',
+      s.appWarm,
+      s.floorWarm,
+      inPage,
+      START_FLOOR_GOAL,
     );
     startRow(
       'peer_first_emoji',
@@ -459,6 +523,14 @@ function report(r) {
       '',
       `worst ≤ ${GOALS.searchWorstMs} ms: ${searchMet}`,
     );
+    const { worst: worstFloor, verdict } = searchFloorFigures(r.windows.search, row, record, round);
+    row(
+      `3 Search floor: worst query's ratio against the bare results page (${JSON.stringify(worstFloor.query)})`,
+      fmtMs(worstFloor.floor.a.median),
+      fmtMs(worstFloor.floor.b.median),
+      fmtRatio(worstFloor.floor.ratio),
+      `≤ 1.25×: ${verdict}`,
+    );
   }
 
   if (s.app.length) {
@@ -498,6 +570,7 @@ function report(r) {
       '',
       `p95 ≤ ${GOALS.frameMs} ms: ${scrollMet}`,
     );
+    if (s.floorScroll?.length) scrollFloorFigures(s.appWarm, s.floorScroll, row, record, round);
   }
 
   if (whole) {
@@ -623,6 +696,7 @@ async function mainSome() {
   const display = await startXvfb(1600, 1000);
   let measured;
   try {
+    floors = await makeFloors(display);
     measured = await measureSome(display);
   } finally {
     await display.stop();
@@ -651,7 +725,11 @@ async function main() {
   let starts;
   let windows;
   let fonts;
+  let floorCheck;
   try {
+    floors = await makeFloors(display);
+    floorCheck = await checkFloors({ ...floorArgs(display), floors, floorBinary: FLOOR });
+    log(`floors checked: ${JSON.stringify(floorCheck)}`);
     starts = await measureStarts(display);
     windows = await measureInWindows(display, benchCode);
     fonts = await measureFonts(display);
@@ -666,6 +744,7 @@ async function main() {
     starts,
     windows,
     fonts,
+    floorCheck,
   };
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 2));
   const c = results.conditions;
@@ -676,6 +755,8 @@ async function main() {
     `Glyphery benchmark — ${c.date}, ${c.cpu}, load ${c.load} → ${c.loadAfter}, WebKitGTK ${c.webkitgtk}, Chromium ${c.chromium}, Node ${c.node}, ${PAIRS} pairs, ${((Date.now() - began) / 1000).toFixed(0)} s\n`,
   );
   console.log(text);
+  for (const [view, c] of Object.entries(floorCheck))
+    console.log(`Floor check, ${view}: ${c.differing} of ${c.width} × ${c.height} pixels differ (${c.out})`);
   log(`figures written to ${resultsFile}`);
 }
 
