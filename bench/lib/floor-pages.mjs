@@ -9,10 +9,13 @@ import { constants, brotliCompressSync } from 'node:zlib';
 
 // The page as drawn, without any script: link elements become the stylesheet's text, script
 // elements go. Sections the list had not drawn yet at `firstScreenOnly` get back the placeholder
-// of their grid's height (the band below the view is drawn only after the first paint).
+// of their grid's height (the band below the view is drawn only after the first paint). `rail`,
+// when given, is the category rail's markup to put in (the first screen's, whose first category is
+// marked: the pages with every grid drawn start at the top as well).
 const SNAPSHOT = `
-  const [firstScreenOnly] = arguments;
+  const [firstScreenOnly, rail] = arguments;
   const copy = document.documentElement.cloneNode(true);
+  if (rail) copy.querySelector('.category-rail').outerHTML = rail;
   if (firstScreenOnly) {
     const list = document.querySelector('.emoji-list');
     const view = list.getBoundingClientRect();
@@ -77,7 +80,8 @@ export async function captureInterface(app, display, binary, profile, queries) {
   const launch = await app.Launch.start(display, binary, { profile });
   try {
     await launch.firstGrid();
-    const firstScreen = await launch.session.execute(SNAPSHOT, [true]);
+    const firstScreen = await launch.session.execute(SNAPSHOT, [true, null]);
+    const rail = await launch.session.execute(`return document.querySelector('.category-rail').outerHTML;`);
     // The glyph fallback's marks are part of what a later search or scroll draws.
     await launch.session
       .executeAsync(
@@ -93,7 +97,7 @@ export async function captureInterface(app, display, binary, profile, queries) {
        for (let i = 0; i < 10; i++) await new Promise((r) => requestAnimationFrame(r));
        await new Promise((r) => setTimeout(r, 1000));`,
     );
-    const wholeList = await launch.session.execute(SNAPSHOT, [false]);
+    const wholeList = await launch.session.execute(SNAPSHOT, [false, rail]);
     return { firstScreen, results, wholeList, cells };
   } finally {
     await launch.close();
