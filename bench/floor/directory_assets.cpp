@@ -39,6 +39,7 @@ const std::vector<LoadedAsset> kLoaded = load_folder();
 
 const std::vector<AssetEntry> kEntries = [] {
   std::vector<AssetEntry> entries;
+  entries.reserve(kLoaded.size());
   for (const auto& asset : kLoaded) entries.push_back({asset.key, asset.stored});
   return entries;
 }();
