@@ -24,6 +24,13 @@ export interface EmojiGridProps {
   skinTone?: string;
 }
 
+/**
+ * A windowed grid of this many cells or fewer is drawn whole: its rows are about what a window
+ * draws anyway (the view and its overscan), and drawing them at once spares the keystroke the
+ * measuring pass before the cells (an empty grid laid out, measured, then drawn again).
+ */
+export const DRAWN_WHOLE_UP_TO = 120;
+
 interface WindowState {
   layout: GridLayout | null;
   window: RowRange;
@@ -119,6 +126,7 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
     const list = this.list;
     if (!grid || !list) return;
     const { records } = this.props;
+    if (records.length <= DRAWN_WHOLE_UP_TO) return;
     const layout = remeasure || this.state.layout === null ? this.measureLayout(grid) : this.state.layout;
     if (!layout) return;
     const view = this.viewSpan(grid, list);
@@ -198,12 +206,13 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
   override render({ records, label, windowed, gridKey, focus }: EmojiGridProps) {
     // Before the rows are planned around the tab stop: a list of new content starts at its first cell.
     focus.showRecords(gridKey, records);
-    const { cells, style } = windowed
-      ? this.renderWindowed(records, gridKey)
-      : {
-          cells: records.map((record, index) => emojiCell(record, index, this.props.skinTone ?? '')),
-          style: undefined,
-        };
+    const { cells, style } =
+      windowed && records.length > DRAWN_WHOLE_UP_TO
+        ? this.renderWindowed(records, gridKey)
+        : {
+            cells: records.map((record, index) => emojiCell(record, index, this.props.skinTone ?? '')),
+            style: undefined,
+          };
     return (
       <div
         class="emoji-grid"
