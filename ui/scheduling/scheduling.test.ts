@@ -1,6 +1,7 @@
+// @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { afterFrames, waitAnimationFrames } from './frames';
-import { whenIdle } from './idle';
+import { QUIET_MS, whenIdle } from './idle';
 
 describe('frames', () => {
   let callbacks: Map<number, () => void>;
@@ -73,5 +74,34 @@ describe('idle moments', () => {
     expect(task).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
     expect(task).toHaveBeenCalledTimes(1);
+  });
+
+  it('without idle callbacks, waits for the page to be quiet: no scroll or input for a while, within the timeout', () => {
+    vi.stubGlobal('requestIdleCallback', undefined);
+    const list = document.createElement('div');
+    document.body.append(list);
+    // An element's scroll, which does not bubble, still counts.
+    const scrollFor = (ms: number) => {
+      for (let t = 0; t < ms; t += 20) {
+        list.dispatchEvent(new Event('scroll'));
+        vi.advanceTimersByTime(20);
+      }
+    };
+    const waiting = vi.fn();
+    const bounded = vi.fn();
+    list.dispatchEvent(new Event('scroll'));
+    whenIdle(waiting, { fallbackDelay: 20 });
+    whenIdle(bounded, { timeout: 500, fallbackDelay: 20 });
+    scrollFor(400);
+    expect(waiting).not.toHaveBeenCalled();
+    scrollFor(200);
+    expect(bounded).toHaveBeenCalledTimes(1);
+    expect(waiting).not.toHaveBeenCalled();
+    list.dispatchEvent(new Event('scroll'));
+    vi.advanceTimersByTime(QUIET_MS - 1);
+    expect(waiting).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(waiting).toHaveBeenCalledTimes(1);
+    list.remove();
   });
 });
