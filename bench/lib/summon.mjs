@@ -10,7 +10,7 @@
 // take "painted". The clock starts just before the request's process is spawned; both ends are
 // epoch times (the page's performance.timeOrigin + now()).
 import { spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { realisticStore } from './realistic-store.mjs';
@@ -109,7 +109,7 @@ class Side {
     await waitFor(() => this.session.execute(`return document.visibilityState === 'hidden'`), 20000, 20);
   }
 
-  /** Ends the copy: ours keeps running hidden after its session, so it is asked to quit first. */
+  /** Ends the copy (ours keeps running hidden after its session, so it is asked to quit first) and removes its HOME. */
   async close() {
     if (this.name === 'app') {
       await new Promise((resolve) => {
@@ -119,6 +119,7 @@ class Side {
       });
     }
     await this.launch.close().catch(() => {});
+    rmSync(this.profile.home, { recursive: true, force: true });
   }
 
   /** The request → the focused text box painted, with the moments between (ms from the spawn). */
@@ -179,7 +180,9 @@ export async function measureSummon({
       if (i >= 0) {
         const [a, b] = [samples.app[i], samples.reference[i]];
         const moments = (x) => STEPS.map((step) => (x[step] === null ? '–' : fmtMs(x[step]))).join(' ');
-        log(`summon ${i + 1}/${pairs}: ${fmtMs(a.painted)} ms, reference ${fmtMs(b.painted)} ms (${STEPS.join(' ')}: ${moments(a)} | ${moments(b)})`);
+        log(
+          `summon ${i + 1}/${pairs}: ${fmtMs(a.painted)} ms, reference ${fmtMs(b.painted)} ms (${STEPS.join(' ')}: ${moments(a)} | ${moments(b)})`,
+        );
       }
     }
     return samples;
