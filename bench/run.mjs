@@ -504,8 +504,6 @@ function report(r) {
     );
   }
 
-  if (r.summon) reportSummon(r.summon, { row, record });
-
   if (whole) {
     for (const [id, label, pick] of [
       ['memory_peak', 'peak', (x) => x.rssPeak],
@@ -612,6 +610,8 @@ function report(r) {
       `one write per pause: ${pass(burst.writes === 1)}`,
     );
   }
+
+  if (r.summon) reportSummon(r.summon, { row, record });
 
   const text = [
     '| Figure | Glyphery | Reference | Ratio, median (IQR) | Goal |',
