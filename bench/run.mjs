@@ -91,7 +91,12 @@ const app = await import('./lib/app.mjs');
 const { makeProfile, startXvfb } = await import('../ui/app-tests/harness.mjs');
 const { bundleCatalogueBench, measureCatalogue } = await import('./catalogue/run.mjs');
 const { measureSummon, reportSummon } = await import('./lib/summon.mjs');
-const summonRun = () => measureSummon({ app: APP, reference: SUMMON_REFERENCE, pairs: PAIRS, log });
+// A failed summon run leaves its figure out of the table and results.json, not the other figures.
+const summonRun = () =>
+  measureSummon({ app: APP, reference: SUMMON_REFERENCE, pairs: PAIRS, log }).catch((error) => {
+    log(`summon not measured: ${error?.stack ?? error}`);
+    return null;
+  });
 
 function conditions() {
   const version = (cmd, cmdArgs) => {

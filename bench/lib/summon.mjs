@@ -10,7 +10,7 @@
 // take "painted". The clock starts just before the request's process is spawned; both ends are
 // epoch times (the page's performance.timeOrigin + now()).
 import { spawn } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { realisticStore } from './realistic-store.mjs';
@@ -159,6 +159,8 @@ export async function measureSummon({
   prepare = async () => {},
   log = () => {},
 }) {
+  // WebDriver waits long for a program that cannot start; a missing one is said at once.
+  for (const binary of [app, reference]) if (!existsSync(binary)) throw new Error(`${binary} is not built`);
   const display = await startXvfb(1600, 1000);
   const stopWindowManager = await startWindowManager(display);
   const sides = [];
