@@ -1,4 +1,4 @@
-// Glyphery's benchmark: node bench/run.mjs [--pairs N] [--json file] [--only search,detail,scroll] [--app binary]
+// Glyphery's benchmark: node bench/run.mjs [--pairs N] [--json file] [--only search,detail,scroll,summon] [--app binary]
 // Start-up (cold and warm, against the blank page and the peer picker), catalogue, search,
 // detail pane, scrolling, memory, fonts, size and store, each timing as a ratio against a
 // reference measured alternately in the same run. Expects `make build` and the bench targets
@@ -24,12 +24,13 @@ const CATALOGUE_RUNS = 15;
 const jsonOut = option('--json', null);
 // Only some of the interface's figures (search, detail, scroll), for comparing two builds quickly.
 const ONLY = option('--only', null)?.split(',') ?? null;
-const PARTS = ['search', 'detail', 'scroll'];
+const PARTS = ['search', 'detail', 'scroll', 'summon'];
 if (ONLY && !ONLY.every((part) => PARTS.includes(part))) throw new Error(`--only takes some of ${PARTS.join(',')}`);
 
 const APP = resolve(option('--app', resolve(repoRoot, 'build', 'glyphery')));
 const BLANK = join(buildDir, 'glyphery-blank');
 const PEER = join(buildDir, 'glyphery-peer');
+const SUMMON_REFERENCE = join(buildDir, 'glyphery-summon-reference');
 const resultsFile = resolve(repoRoot, 'build', 'bench', 'results.json');
 // Scrolling the category list: pixels per frame (a quick wheel or a dragged scroll bar).
 const SCROLL_STEP_PX = 240;
@@ -89,6 +90,13 @@ process.env.GLYPHERY_BINARY = launcher;
 const app = await import('./lib/app.mjs');
 const { makeProfile, startXvfb } = await import('../ui/app-tests/harness.mjs');
 const { bundleCatalogueBench, measureCatalogue } = await import('./catalogue/run.mjs');
+const { measureSummon, reportSummon } = await import('./lib/summon.mjs');
+// A failed summon run leaves its figure out of the table and results.json, not the other figures.
+const summonRun = () =>
+  measureSummon({ app: APP, reference: SUMMON_REFERENCE, pairs: PAIRS, log }).catch((error) => {
+    log(`summon not measured: ${error?.stack ?? error}`);
+    return null;
+  });
 
 function conditions() {
   const version = (cmd, cmdArgs) => {
@@ -269,7 +277,8 @@ async function measureSome(display) {
     }
   }
   const windows = ONLY.includes('search') ? await measureInWindows(display, null) : null;
-  return { starts, windows };
+  const summon = ONLY.includes('summon') ? await summonRun() : null;
+  return { starts, windows, summon };
 }
 
 /** Build times of one approach pair as alternately measured (the first, cold build left out). */
@@ -607,6 +616,8 @@ function report(r) {
     );
   }
 
+  if (r.summon) reportSummon(r.summon, { row, record });
+
   const text = [
     '| Figure | Glyphery | Reference | Ratio, median (IQR) | Goal |',
     '|---|---:|---:|---:|---|',
@@ -658,6 +669,8 @@ async function main() {
   } finally {
     await display.stop();
   }
+  // On a display of its own, with a window manager.
+  const summon = await summonRun();
   const results = {
     conditions: { ...before, loadAfter: conditions().load, pairs: PAIRS, chromium: catalogue.version },
     size,
@@ -666,6 +679,7 @@ async function main() {
     starts,
     windows,
     fonts,
+    summon,
   };
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 2));
   const c = results.conditions;
