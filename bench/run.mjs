@@ -1,4 +1,4 @@
-// Glyphery's benchmark: node bench/run.mjs [--pairs N] [--json file] [--only search,detail,scroll] [--app binary]
+// Glyphery's benchmark: node bench/run.mjs [--pairs N] [--json file] [--only search,detail,scroll,summon] [--app binary]
 // Start-up (cold and warm, against the blank page and the peer picker), catalogue, search,
 // detail pane, scrolling, memory, fonts, size and store, each timing as a ratio against a
 // reference measured alternately in the same run. Expects `make build` and the bench targets
@@ -29,7 +29,7 @@ const CATALOGUE_RUNS = 15;
 const jsonOut = option('--json', null);
 // Only some of the interface's figures (search, detail, scroll), for comparing two builds quickly.
 const ONLY = option('--only', null)?.split(',') ?? null;
-const PARTS = ['search', 'detail', 'scroll'];
+const PARTS = ['search', 'detail', 'scroll', 'summon'];
 if (ONLY && !ONLY.every((part) => PARTS.includes(part))) throw new Error(`--only takes some of ${PARTS.join(',')}`);
 
 const APP = resolve(option('--app', resolve(repoRoot, 'build', 'glyphery')));
@@ -39,6 +39,7 @@ const PEER = join(buildDir, 'glyphery-peer');
 const FLOOR = join(buildDir, 'glyphery-floor');
 const floorOut = resolve(repoRoot, 'build', 'bench', 'floors');
 let floors = null;
+const SUMMON_REFERENCE = join(buildDir, 'glyphery-summon-reference');
 const resultsFile = resolve(repoRoot, 'build', 'bench', 'results.json');
 // Scrolling the category list: pixels per frame (a quick wheel or a dragged scroll bar).
 const SCROLL_STEP_PX = 240;
@@ -98,6 +99,13 @@ process.env.GLYPHERY_BINARY = launcher;
 const app = await import('./lib/app.mjs');
 const { makeProfile, startXvfb } = await import('../ui/app-tests/harness.mjs');
 const { bundleCatalogueBench, measureCatalogue } = await import('./catalogue/run.mjs');
+const { measureSummon, reportSummon } = await import('./lib/summon.mjs');
+// A failed summon run leaves its figure out of the table and results.json, not the other figures.
+const summonRun = () =>
+  measureSummon({ app: APP, reference: SUMMON_REFERENCE, pairs: PAIRS, log }).catch((error) => {
+    log(`summon not measured: ${error?.stack ?? error}`);
+    return null;
+  });
 
 function conditions() {
   const version = (cmd, cmdArgs) => {
@@ -301,7 +309,8 @@ async function measureSome(display) {
     }
   }
   const windows = ONLY.includes('search') ? await measureInWindows(display, null) : null;
-  return { starts, windows };
+  const summon = ONLY.includes('summon') ? await summonRun() : null;
+  return { starts, windows, summon };
 }
 
 const floorArgs = (display) => ({
@@ -680,6 +689,8 @@ function report(r) {
     );
   }
 
+  if (r.summon) reportSummon(r.summon, { row, record });
+
   const text = [
     '| Figure | Glyphery | Reference | Ratio, median (IQR) | Goal |',
     '|---|---:|---:|---:|---|',
@@ -696,7 +707,7 @@ async function mainSome() {
   const display = await startXvfb(1600, 1000);
   let measured;
   try {
-    floors = await makeFloors(display);
+    if (ONLY.includes('search') || ONLY.includes('scroll')) floors = await makeFloors(display);
     measured = await measureSome(display);
   } finally {
     await display.stop();
@@ -736,6 +747,8 @@ async function main() {
   } finally {
     await display.stop();
   }
+  // On a display of its own, with a window manager.
+  const summon = await summonRun();
   const results = {
     conditions: { ...before, loadAfter: conditions().load, pairs: PAIRS, chromium: catalogue.version },
     size,
@@ -745,6 +758,7 @@ async function main() {
     windows,
     fonts,
     floorCheck,
+    summon,
   };
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 2));
   const c = results.conditions;

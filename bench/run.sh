@@ -3,5 +3,6 @@
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/release}
-cmake --build "$BUILD_DIR" -j"${JOBS:-2}" --target glyphery-blank glyphery-peer glyphery-floor store_bench asset_packer >/dev/null
+cmake --build "$BUILD_DIR" -j"${JOBS:-2}" --target glyphery-blank glyphery-peer glyphery-floor glyphery-summon-reference store_bench \
+  asset_packer >/dev/null
 BUILD_DIR="$BUILD_DIR" exec node bench/run.mjs "$@"

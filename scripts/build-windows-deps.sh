@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 DEPS=$ROOT/build/windows-deps
 PREFIX=$DEPS/prefix
-DEPS_VERSION=v1  # raise when the set or the options change
+DEPS_VERSION=v2  # raise when the set or the options change
 STAMP=$PREFIX/.complete-$DEPS_VERSION
 JOBS=${JOBS:-2}
 TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
@@ -65,11 +65,15 @@ if [[ ! -f $APT/.updated ]]; then
   touch "$APT/.updated"
 fi
 
+# The libraries keep source file names (curl's __FILE__ in its messages): relative ones, so that
+# no program linked with them carries the folder of whichever clone built the cache.
+NO_BUILD_PATHS="-ffile-prefix-map=$DEPS=windows-deps"
 cmake_cross() {  # source build-dir extra-args...
   local src=$1 build=$2
   shift 2
   cmake -S "$src" -B "$build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_C_FLAGS="$NO_BUILD_PATHS" -DCMAKE_CXX_FLAGS="$NO_BUILD_PATHS" "$@" >/dev/null
   nice -n 10 cmake --build "$build" -j"$JOBS" >/dev/null
   cmake --install "$build" >/dev/null
 }

@@ -7,13 +7,13 @@ import {
   appExit,
   makeProfile,
   readStore,
-  runCommand,
   startWindowManager,
   startXvfb,
   waitFor,
   type AppProfile,
   type Display,
 } from './harness.mjs';
+import * as x from './x-windows';
 
 describe('closing the window right after a change', () => {
   let display: Display;
@@ -21,16 +21,8 @@ describe('closing the window right after a change', () => {
   let profile: AppProfile;
   let app: AppSession | null = null;
 
-  const xdotool = (...args: string[]): string =>
-    runCommand('xdotool', args, { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
-  /** The app's visible windows, one id a line; xdotool fails its search while there are none. */
-  const visibleWindows = (): string => {
-    try {
-      return xdotool('search', '--onlyvisible', '--name', 'Glyphery').trim();
-    } catch {
-      return '';
-    }
-  };
+  const xdotool = (...args: string[]): string => x.xdotool(display, ...args);
+  const visibleWindows = (): string[] => x.visibleWindows(display);
 
   beforeAll(async () => {
     display = await startXvfb();
@@ -45,7 +37,7 @@ describe('closing the window right after a change', () => {
     await app?.close().catch(() => {});
     app = null;
     // The next test activates its own window, not this one's on its way out.
-    await waitFor(async () => visibleWindows() === '', 20000);
+    await waitFor(async () => visibleWindows().length === 0, 20000);
   });
 
   afterAll(async () => {
@@ -58,7 +50,7 @@ describe('closing the window right after a change', () => {
     const session = await AppSession.start(display, profile, {}, { watchExit: true });
     app = session;
     await session.cellsShown();
-    const window = await waitFor(async () => visibleWindows());
+    const window = await waitFor(async () => visibleWindows()[0]);
     xdotool('windowactivate', '--sync', window.split('\n')[0]!);
     await waitFor(() => session.execute('return document.hasFocus()'), 10000);
     return session;

@@ -20,6 +20,7 @@ import {
   type AppProfile,
   type Display,
 } from './harness.mjs';
+import * as x from './x-windows';
 
 describe('keeping the program running after its window closes', () => {
   let display: Display;
@@ -33,17 +34,8 @@ describe('keeping the program running after its window closes', () => {
     delete merged.WAYLAND_DISPLAY;
     return merged;
   };
-  const xdotool = (...args: string[]): string =>
-    runCommand('xdotool', args, { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
-  const visibleWindows = (): string[] => {
-    try {
-      return xdotool('search', '--onlyvisible', '--name', 'Glyphery')
-        .split('\n')
-        .filter((id) => id !== '');
-    } catch {
-      return [];
-    }
-  };
+  const xdotool = (...args: string[]): string => x.xdotool(display, ...args);
+  const visibleWindows = (): string[] => x.visibleWindows(display);
   /** Another start of the program with these arguments, run to its end (a copy that shows its own window never ends). */
   const glyphery = (...args: string[]): void => {
     runCommand(appBinary, args, { env: env(), stdio: 'ignore', timeout: 20000 });

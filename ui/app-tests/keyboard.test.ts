@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { AppSession, makeProfile, startXvfb, waitFor, type Display, runCommand } from './harness.mjs';
+import { visibleWindows } from './x-windows';
 
 // The keyboard path through the real window: key presses go through the X server (xdotool), so the
 // web view sees them as it sees a user's.
@@ -22,9 +23,7 @@ describe('keyboard in the real window', () => {
     app = await AppSession.start(display, makeProfile());
     await app.categoriesShown();
     // No window manager runs under Xvfb: give the window the keyboard focus directly.
-    const window = await waitFor(
-      async () => xdotool('search', '--onlyvisible', '--name', 'Glyphery').trim().split('\n')[0],
-    );
+    const window = await waitFor(async () => visibleWindows(display)[0]);
     xdotool('windowfocus', '--sync', window);
     await waitFor(() => app.execute('return document.hasFocus()'));
   });

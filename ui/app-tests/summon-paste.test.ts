@@ -20,6 +20,7 @@ import {
   type AppProfile,
   type Display,
 } from './harness.mjs';
+import * as x from './x-windows';
 import { ownClipboard, readClipboard } from './probes';
 
 const TARGET_TITLE = 'Typing target';
@@ -33,14 +34,8 @@ describe('summon, type, Enter: the emoji lands in the window the summon came fro
   let stopClipboardOwner: (() => void) | null = null;
 
   const xenv = (): NodeJS.ProcessEnv => ({ ...process.env, DISPLAY: display.display });
-  const xdotool = (...args: string[]): string => runCommand('xdotool', args, { env: xenv(), encoding: 'utf8' });
-  const glypheryShown = (): boolean => {
-    try {
-      return xdotool('search', '--onlyvisible', '--name', '^Glyphery$').trim() !== '';
-    } catch {
-      return false;
-    }
-  };
+  const xdotool = (...args: string[]): string => x.xdotool(display, ...args);
+  const glypheryShown = (): boolean => x.visibleWindows(display, '^Glyphery$').length > 0;
   const activeTitle = (): string => {
     try {
       return xdotool('getactivewindow', 'getwindowname').trim();
@@ -80,7 +75,7 @@ describe('summon, type, Enter: the emoji lands in the window the summon came fro
     app = session;
     await session.cellsShown();
     await waitFor(async () => glypheryShown());
-    xdotool('windowactivate', '--sync', xdotool('search', '--onlyvisible', '--name', '^Glyphery$').split('\n')[0]!);
+    xdotool('windowactivate', '--sync', x.visibleWindows(display, '^Glyphery$')[0]!);
     await waitFor(() => session.execute('return document.hasFocus()'), 10000);
     xdotool('key', 'alt+F4');
     await waitFor(async () => !glypheryShown(), 20000);

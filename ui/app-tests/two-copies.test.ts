@@ -10,8 +10,8 @@ import {
   waitFor,
   type AppProfile,
   type Display,
-  runCommand,
 } from './harness.mjs';
+import * as x from './x-windows';
 
 // The first two cells of the first category.
 const FIRST = { emoji: '😀', hexcode: '1F600', index: 0 };
@@ -23,18 +23,8 @@ describe('two copies of the app on one store file', () => {
   let profile: AppProfile;
   const running: AppSession[] = [];
 
-  const xdotool = (...args: string[]): string =>
-    runCommand('xdotool', args, { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
-  /** The visible app windows; xdotool fails its search while there are none. */
-  const windowIds = (): string[] => {
-    try {
-      return xdotool('search', '--onlyvisible', '--name', 'Glyphery')
-        .split('\n')
-        .filter((id) => id !== '');
-    } catch {
-      return [];
-    }
-  };
+  const xdotool = (...args: string[]): string => x.xdotool(display, ...args);
+  const windowIds = (): string[] => x.visibleWindows(display);
 
   beforeEach(async () => {
     display = await startXvfb();

@@ -8,7 +8,6 @@
 #include "core/commands/host_commands.h"
 #include "core/downloads/download_fetch.h"
 #include "core/links/external_url.h"
-#include "core/store/data_paths.h"
 #include "core/store/store_commands.h"
 
 namespace glyphery {
@@ -25,8 +24,11 @@ std::string random_token() {
 
 }  // namespace
 
-HostServices::HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique_ptr<ClipboardBackend> clipboard)
-    : poster_(std::move(poster)), clipboard_(std::move(clipboard)), stores_(program_data_folder(), store_threads_) {
+HostServices::HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique_ptr<ClipboardBackend> clipboard,
+                           HostServicesOptions options)
+    : poster_(std::move(poster)),
+      clipboard_(std::move(clipboard)),
+      stores_(std::move(options.data_folder), store_threads_, std::move(options.stores)) {
   register_clipboard_commands(all_services_, *clipboard_);
   register_store_commands(all_services_, stores_);
   register_host_commands(host_commands_, HostCommandThreads{downloads_, opener_waits_, *poster_});
@@ -36,6 +38,18 @@ HostServices::HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique
     return Outcome::success();
   });
   register_window_commands();
+  read_desktop_settings_at_start();
+}
+
+void HostServices::read_desktop_settings_at_start() {
+  // On the store's worker, like the page's own opening: a file held by another program or a slow
+  // disk delays the shortcut, never the window or its first paint.
+  stores_.post_open([this] {
+    (void)stores_.open(kStoreFileName);
+    poster_->post([this] {
+      if (desktop_.apply) desktop_.apply(desktop_settings());
+    });
+  });
 }
 
 void HostServices::register_window_commands() {
@@ -65,12 +79,13 @@ void HostServices::register_window_commands() {
 }
 
 DesktopSettings HostServices::desktop_settings() {
-  auto opened = stores_.open(kStoreFileName);
-  const auto* store = std::get_if<StoreService::Opened>(&opened);
+  // Never opens the store: the file is read on the store's worker (read_desktop_settings_at_start).
+  const auto rid = stores_.find(kStoreFileName);
+  const std::shared_ptr<Store> store = rid ? stores_.store(*rid) : nullptr;
   if (!store) return {};
   StoreValue contents = StoreValue::object();
   for (const std::string_view key : {kKeepRunningKey, kSummonShortcutKey, kPasteBackKey, kRestoreClipboardKey}) {
-    if (auto value = store->store->get(std::string(key))) contents[std::string(key)] = std::move(*value);
+    if (auto value = store->get(std::string(key))) contents[std::string(key)] = std::move(*value);
   }
   return desktop_settings_of(contents);
 }

@@ -2,6 +2,7 @@
 // the host commands, the channel the window hands its calls to, and the order they stop in.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,13 +17,21 @@
 #include "core/shell/desktop_hooks.h"
 #include "core/shell/desktop_settings.h"
 #include "core/shell/window_presence.h"
+#include "core/store/data_paths.h"
 #include "core/store/store_service.h"
 
 namespace glyphery {
 
+// Where the store service keeps its files; tests give a folder and a file system of their own.
+struct HostServicesOptions {
+  std::optional<std::filesystem::path> data_folder = program_data_folder();
+  StoreServiceOptions stores;
+};
+
 class HostServices {
  public:
-  HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique_ptr<ClipboardBackend> clipboard);
+  HostServices(std::unique_ptr<MainThreadPoster> poster, std::unique_ptr<ClipboardBackend> clipboard,
+               HostServicesOptions options = {});
 
   // The channel for the window: the shell services `grant` names and the host commands, behind a
   // fresh random token; `refused` as the grant's refusals. Lives as long as these services.
@@ -39,7 +48,11 @@ class HostServices {
   // The summon shortcut and the paste into the previous window, where the backend has them.
   void attach_desktop(DesktopHooks hooks) { desktop_ = std::move(hooks); }
 
-  // The host's own settings as the store holds them now (the page's changes included).
+  // The host's own settings as the store holds them now (the page's changes included); the
+  // defaults until the store's file has been read. The file is read on the store's worker as the
+  // services start, and the desktop's `apply` (the summon shortcut) runs on the window's thread
+  // once it was: a file held by another program or a slow disk never holds up the window. A close
+  // or another start's request before then acts on the defaults.
   DesktopSettings desktop_settings();
 
   // The navigation lock's new windows: the opener starts now and is waited for elsewhere, so the
@@ -53,6 +66,7 @@ class HostServices {
 
  private:
   void register_window_commands();
+  void read_desktop_settings_at_start();
 
   // Declared so that everything outlives what may still call it at exit: the poster outlives the
   // threads that post to it, the store threads outlive the store service.

@@ -412,6 +412,8 @@ void on_activate(GtkApplication* application, gpointer data) {
   gtk_window_present(GTK_WINDOW(app->window));
   gtk_widget_grab_focus(GTK_WIDGET(app->web_view));
   app->summon_key = std::make_unique<X11SummonKey>([app] { app->options->presence->toggle(); });
+  // Without waiting for the store: the settings known now (the defaults until its file was read);
+  // the services take the shortcut again once the read answers.
   take_summon_shortcut(app, app->options->presence->settings());
   if (app->options->on_first_window) app->options->on_first_window();
 }

@@ -17,6 +17,7 @@
 #include "os/win32/win32_text.h"
 #include "platform/backend.h"
 #include "platform/win32/win32_window.h"
+#include "window_capture.h"
 
 namespace {
 
@@ -30,47 +31,9 @@ void check(bool ok, const std::string& what) {
   std::fflush(stdout);
 }
 
-SIZE client_size(HWND window) {
-  RECT rect;
-  GetClientRect(window, &rect);
-  return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
-// The client area as the window paints it (WM_PRINTCLIENT into a bitmap, so nothing depends on
-// the display): the rows that hold a pixel other than the window colour.
-struct Painted {
-  int first_row = -1;
-  int last_row = -1;
-  int height = 0;
-};
-Painted painted_rows(HWND window) {
-  const SIZE size = client_size(window);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
-  const HGDIOBJ previous = SelectObject(dc, bitmap);
-  PrintWindow(window, dc, PW_CLIENTONLY);
-  SelectObject(dc, previous);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<RGBQUAD> pixels(static_cast<size_t>(size.cx) * size.cy);
-  GetDIBits(dc, bitmap, 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  const COLORREF background = GetSysColor(COLOR_WINDOW);
-  Painted painted{-1, -1, size.cy};
-  for (int row = 0; row < size.cy; ++row) {
-    for (int column = 0; column < size.cx; ++column) {
-      const RGBQUAD& pixel = pixels[static_cast<size_t>(row) * size.cx + column];
-      if (RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue) == background) continue;
-      if (painted.first_row < 0) painted.first_row = row;
-      painted.last_row = row;
-      break;
-    }
-  }
-  return painted;
-}
+using glyphery::test::client_size;
+using glyphery::test::painted_rows;
+using Painted = glyphery::test::PaintedRows;
 
 // The notice that stands in for a web view that keeps failing, in a window of its own. `state`
 // lives as long as the process.
@@ -82,13 +45,13 @@ void check_notice(const glyphery::WindowDescription& description, glyphery::plat
   if (!std::holds_alternative<HWND>(created)) return;
   HWND window = std::get<HWND>(created);
   const Painted blank = painted_rows(window);
-  check(blank.first_row < 0, "without a notice the client area is the window colour only");
+  check(blank.first < 0, "without a notice the client area is the window colour only");
   show_notice(window, &state, glyphery::kInterfaceGaveUpNotice);
   const Painted notice = painted_rows(window);
   const int middle = notice.height / 2;
-  check(notice.first_row >= 0 && notice.first_row < middle && notice.last_row > middle,
-        "the notice is painted across the middle of the client area: rows " + std::to_string(notice.first_row) + "-" +
-            std::to_string(notice.last_row) + " of " + std::to_string(notice.height));
+  check(notice.first >= 0 && notice.first < middle && notice.last > middle,
+        "the notice is painted across the middle of the client area: rows " + std::to_string(notice.first) + "-" +
+            std::to_string(notice.last) + " of " + std::to_string(notice.height));
   // Never shown, and left to the end of the process: destroying a main window ends the loop.
 }
 

@@ -140,6 +140,9 @@ class ExecutableMetadata(unittest.TestCase):
                 for folder in {ROOT, ROOT.resolve(), BUILD}:
                     for encoding in ("utf-8", "utf-16-le"):
                         self.assertNotIn(str(folder).encode(encoding), data, f"{folder} ({encoding})")
+                # The dependencies are built once and kept outside the clone: whatever clone built
+                # them, no absolute source path of theirs may remain.
+                self.assertIsNone(re.search(rb"/[^\0\n]*/build/windows-deps/", data), "a dependency's build folder")
         strings = subprocess.run(["strings", "-a", str(BUILD / "glyphery.exe")], check=True, capture_output=True,
                                  timeout=120).stdout.decode("utf-8", "replace")
         self.assertNotIn(str(ROOT), strings)

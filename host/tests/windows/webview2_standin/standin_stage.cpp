@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "../window_capture.h"
+
 namespace glyphery::standin {
 namespace {
 
@@ -34,40 +36,12 @@ std::optional<std::string> file_text(const std::string& path) {
 
 Json rect_json(const RECT& rect) { return Json::array({rect.left, rect.top, rect.right, rect.bottom}); }
 
-SIZE client_size(HWND window) {
-  RECT rect;
-  GetClientRect(window, &rect);
-  return {rect.right - rect.left, rect.bottom - rect.top};
-}
+using test::client_size;
 
 // The rows of the client area, as the window paints it, that hold anything but the window colour.
 Json painted_rows(HWND window) {
-  const SIZE size = client_size(window);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
-  const HGDIOBJ previous = SelectObject(dc, bitmap);
-  PrintWindow(window, dc, PW_CLIENTONLY);
-  SelectObject(dc, previous);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<RGBQUAD> pixels(static_cast<size_t>(size.cx) * size.cy);
-  GetDIBits(dc, bitmap, 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  const COLORREF background = GetSysColor(COLOR_WINDOW);
-  int first = -1, last = -1;
-  for (int row = 0; row < size.cy; ++row) {
-    for (int column = 0; column < size.cx; ++column) {
-      const RGBQUAD& pixel = pixels[static_cast<size_t>(row) * size.cx + column];
-      if (RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue) == background) continue;
-      if (first < 0) first = row;
-      last = row;
-      break;
-    }
-  }
-  return {{"first", first}, {"last", last}, {"height", size.cy}};
+  const test::PaintedRows painted = test::painted_rows(window);
+  return {{"first", painted.first}, {"last", painted.last}, {"height", painted.height}};
 }
 
 // The token and origin the program appended to the channel script: `(window, "<token>", "<origin>");`.
