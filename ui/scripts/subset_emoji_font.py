@@ -114,7 +114,8 @@ SOURCE = None
 def subset_chunk(job):
     """Writes one chunk in one form; yields the code points its subset maps."""
     sequences, form, output = job
-    font = TTFont(io.BytesIO(SOURCE))
+    # The source's own time stamp, not the time of the build: the same inputs give the same bytes.
+    font = TTFont(io.BytesIO(SOURCE), recalcTimestamp=False)
     # Before subsetting, so that no outline only the other form draws with is kept (the subsetter
     # also keeps an SVG table it is told to drop).
     for tag in COLOUR_TABLES[form]:
@@ -145,7 +146,7 @@ def main(argv):
     font_path, chunks_path, output_dir = argv[1:]
     with open(chunks_path, encoding="utf-8") as handle:
         chunks = json.load(handle)
-    source = TTFont(font_path)
+    source = TTFont(font_path, recalcTimestamp=False)
     source.flavor = None
     buffer = io.BytesIO()
     source.save(buffer)
