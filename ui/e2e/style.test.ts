@@ -366,12 +366,14 @@ describe('type', () => {
         (selector) => getComputedStyle(document.querySelector(selector)!).fontFamily,
       ),
     );
-    // From the first grid on, the bundled emoji face (its SVG form there) follows the system's.
-    expect(families[0]).toBe(
-      '"Glyphery Noto Color Emoji", "Glyphery Emoji Fallback SVG", "DejaVu Sans", "Noto Sans CJK SC"',
-    );
+    // From the first grid on, the bundled emoji faces (their SVG form there) follow the system's,
+    // one chunk after another, oldest first.
+    const fallback = ['13.0', '13.1', '14.0', '15.0', '15.1', '16.0-17.0', 'flags']
+      .map((chunk) => `"Glyphery Emoji Fallback SVG ${chunk}"`)
+      .join(', ');
+    expect(families[0]).toBe(`"Glyphery Noto Color Emoji", ${fallback}, "DejaVu Sans", "Noto Sans CJK SC"`);
     expect(families[1]).toBe(
-      '"Glyphery Noto Color Emoji", "Noto Color Emoji", "Glyphery Emoji Fallback SVG", "DejaVu Sans", "Noto Sans CJK SC"',
+      `"Glyphery Noto Color Emoji", "Noto Color Emoji", ${fallback}, "DejaVu Sans", "Noto Sans CJK SC"`,
     );
     expect(families[2]).toBe(families[0]);
     for (const { selector } of cases) expect(await colouredPixels(page, selector, '😀')).toBeGreaterThan(100);

@@ -1,18 +1,71 @@
 import { describe, expect, it } from 'vitest';
+import type { ChunkLookup } from './fallback-chunks';
 import { createFallbackMarks, fallbackRule, quoteAttributeValue, splitMarked } from './fallback-marks';
 
+const chunks: Record<string, string> = {
+  '🐦‍🔥': '--emoji-fallback-15-1',
+  '🍋‍🟩': '--emoji-fallback-15-1',
+  '🫩': '--emoji-fallback-16-0-17-0',
+  '🇨🇶': '--emoji-fallback-16-0-17-0',
+  '🇨🇳': '--emoji-fallback-flags',
+};
+const chunkOf: ChunkLookup = (sequence) => chunks[sequence];
+
+const fontRule = (selectors: string[], fonts: string) => `${selectors.join(',\n')} {\n  font-family: ${fonts};\n}\n`;
+const cells = (...sequences: string[]) => sequences.map((s) => `:root.emoji-fallback [data-glyph="${s}"]`);
+const linuxCells = (...sequences: string[]) =>
+  sequences.map((s) => `:root.platform-linux.emoji-fallback [data-glyph="${s}"]`);
+const linuxBox = (...sequences: string[]) =>
+  `${linuxCells(...sequences).join(',\n')} {\n  display: inline-block;\n  width: var(--emoji-fallback-advance);\n  text-align: left;\n}\n`;
+const systemAfter = 'var(--emoji-system-fonts), var(--text-fonts)';
+
 describe('the fallback rule', () => {
-  it('names each marked sequence by its data-glyph value', () => {
-    expect(fallbackRule(['🐦‍🔥', '🇨🇳'])).toBe(
-      ':root.emoji-fallback [data-glyph="🐦‍🔥"],\n:root.emoji-fallback [data-glyph="🇨🇳"] {\n' +
-        '  font-family: var(--emoji-fallback), var(--emoji-system-fonts), var(--text-fonts);\n}\n' +
-        ':root.platform-linux.emoji-fallback [data-glyph="🐦‍🔥"],\n:root.platform-linux.emoji-fallback [data-glyph="🇨🇳"] {\n' +
-        '  display: inline-block;\n  width: var(--emoji-fallback-advance);\n  text-align: left;\n}\n' +
-        // WebKitGTK would take a regional indicator pair from the system face in the list.
-        ':root.platform-linux.emoji-fallback [data-glyph="🇨🇳"] {\n  font-family: var(--emoji-fallback), var(--text-fonts);\n}\n',
-    );
-    expect(fallbackRule(['🫩'])).not.toContain('var(--emoji-fallback), var(--text-fonts)');
-    expect(fallbackRule([])).toBe('');
+  it.each([
+    {
+      name: 'one rule per chunk, each naming its own face, in order of first appearance',
+      marked: ['🐦‍🔥', '🫩', '🍋‍🟩'],
+      lookup: chunkOf,
+      rule:
+        fontRule(cells('🐦‍🔥', '🍋‍🟩'), `var(--emoji-fallback-15-1), ${systemAfter}`) +
+        fontRule(cells('🫩'), `var(--emoji-fallback-16-0-17-0), ${systemAfter}`) +
+        linuxBox('🐦‍🔥', '🫩', '🍋‍🟩'),
+    },
+    {
+      // WebKitGTK would take a regional indicator pair from the system face in the list; a newer
+      // flag has its own version's chunk.
+      name: 'flags on Linux: their chunk and the text fonts only',
+      marked: ['🇨🇳', '🐦‍🔥', '🇨🇶'],
+      lookup: chunkOf,
+      rule:
+        fontRule(cells('🇨🇳'), `var(--emoji-fallback-flags), ${systemAfter}`) +
+        fontRule(cells('🐦‍🔥'), `var(--emoji-fallback-15-1), ${systemAfter}`) +
+        fontRule(cells('🇨🇶'), `var(--emoji-fallback-16-0-17-0), ${systemAfter}`) +
+        linuxBox('🇨🇳', '🐦‍🔥', '🇨🇶') +
+        fontRule(linuxCells('🇨🇳'), 'var(--emoji-fallback-flags), var(--text-fonts)') +
+        fontRule(linuxCells('🇨🇶'), 'var(--emoji-fallback-16-0-17-0), var(--text-fonts)'),
+    },
+    {
+      // The bundled font would only split it or swap in its pieces.
+      name: 'a sequence the font does not carry: the system faces first, as in an unmarked cell',
+      marked: ['🐘', '🐦‍🔥', '👨‍👩‍👦'],
+      lookup: chunkOf,
+      rule:
+        fontRule(cells('🐘', '👨‍👩‍👦'), 'var(--emoji-system-fonts), var(--emoji-fallback), var(--text-fonts)') +
+        fontRule(cells('🐦‍🔥'), `var(--emoji-fallback-15-1), ${systemAfter}`) +
+        linuxBox('🐘', '🐦‍🔥', '👨‍👩‍👦'),
+    },
+    {
+      name: 'without the map: every chunk first, as one face',
+      marked: ['😀', '🐦‍🔥', '🇯🇵'],
+      lookup: undefined,
+      rule:
+        fontRule(cells('😀', '🐦‍🔥', '🇯🇵'), `var(--emoji-fallback), ${systemAfter}`) +
+        linuxBox('😀', '🐦‍🔥', '🇯🇵') +
+        fontRule(linuxCells('🇯🇵'), 'var(--emoji-fallback), var(--text-fonts)'),
+    },
+    { name: 'nothing marked', marked: [], lookup: chunkOf, rule: '' },
+  ])('$name', ({ marked, lookup, rule }) => {
+    expect(fallbackRule(marked, lookup)).toBe(rule);
   });
 
   it.each([
@@ -42,6 +95,36 @@ describe('marks', () => {
     expect({ hostsMade, changes, list: marks.list() }).toEqual({ hostsMade: 1, changes: 1, list: ['🫩', '🐦‍🔥'] });
     expect(host.textContent).toContain('[data-glyph="🐦‍🔥"]');
     expect(marks.has('🫩') && !marks.has('😀')).toBe(true);
+  });
+
+  it('names the chunks once the map comes, writing the rule again', () => {
+    const host = { textContent: null as string | null };
+    let changes = 0;
+    const marks = createFallbackMarks(() => host);
+    marks.subscribe(() => changes++);
+    marks.useChunks(chunkOf);
+    expect({ changes, rule: host.textContent }).toEqual({ changes: 0, rule: null });
+    marks.add(['🐦‍🔥']);
+    expect(host.textContent).toBe(fallbackRule(['🐦‍🔥'], chunkOf));
+
+    const early = createFallbackMarks(() => host);
+    early.add(['🫩']);
+    expect(host.textContent).toContain('var(--emoji-fallback), ');
+    early.useChunks(chunkOf);
+    expect(host.textContent).toBe(fallbackRule(['🫩'], chunkOf));
+  });
+
+  it.each([
+    { text: '今天 🐦‍🔥 和 🫩 🍋‍🟩 😀', faces: 'var(--emoji-fallback-15-1), var(--emoji-fallback-16-0-17-0)' },
+    { text: '🇨🇳🇨🇳 flags', faces: 'var(--emoji-fallback-flags)' },
+    { text: '已复制 😀 🐦 🔥', faces: '' },
+    { text: 'marked, not carried: 🐘', faces: '' },
+    { text: '', faces: '' },
+  ])('gives a text area the faces of the marked sequences it holds: $text', ({ text, faces }) => {
+    const marks = createFallbackMarks(() => null);
+    marks.add([...Object.keys(chunks), '🐘']);
+    marks.useChunks(chunkOf);
+    expect(marks.textFaces(text)).toBe(faces);
   });
 
   it('cuts free text at marked graphemes only, keeping a ZWJ sequence whole', () => {

@@ -1,9 +1,11 @@
 // Turns the bundled emoji font on once the first grid is on screen, then finds what the system's
-// own font cannot draw (detect.ts). Nothing here runs before the first paint.
+// own font cannot draw (detect.ts). Nothing here runs before the first paint, and the map of the
+// font's chunks (fallback-chunks.ts) is fetched only now.
 import type { CatalogueByGroup } from '../catalogue';
 import { whenIdle } from '../scheduling/idle';
 import { createMemoryLocalStorage, type LocalStorageLike } from '../storage/local';
 import { detectGlyphs, type DetectionReport } from './detect';
+import { loadChunkMap } from './fallback-chunks';
 import { fallbackMarks } from './fallback-marks';
 import { createGlyphProbe } from './measure';
 import { FINGERPRINT_PROBES } from './verdict-cache';
@@ -29,9 +31,16 @@ function systemFamilies(): string {
 export async function startGlyphFallback(catalogue: CatalogueByGroup): Promise<DetectionReport> {
   document.documentElement.classList.add('emoji-fallback');
   const families = systemFamilies();
+  const marks = fallbackMarks();
   // The system faces are local() faces: loaded on demand, and a canvas does not wait for them. A
   // system without any of the named fonts fails the load: detection then finds everything missing.
-  await document.fonts.load(`${PROBE_SIZE} ${families}`, FINGERPRINT_PROBES.join('')).catch(() => undefined);
+  const [chunks] = await Promise.all([
+    loadChunkMap(),
+    document.fonts.load(`${PROBE_SIZE} ${families}`, FINGERPRINT_PROBES.join('')).catch(() => undefined),
+  ]);
+  // Before the first mark (the cached ones come at once), so that no element ever names every chunk.
+  if ('lookup' in chunks) marks.useChunks(chunks.lookup);
+  else console.warn('emoji fallback chunks not loaded, every chunk is named:', chunks.error);
   const report = await detectGlyphs({
     categories: catalogue.categories.map((category) => ({
       key: category.key,
@@ -41,7 +50,7 @@ export async function startGlyphFallback(catalogue: CatalogueByGroup): Promise<D
     probe: createGlyphProbe(families),
     local: pageLocalStorage(),
     engine: navigator.userAgent,
-    marks: fallbackMarks(),
+    marks,
     whenIdle: (task) => whenIdle(task, { timeout: 1000, fallbackDelay: 10 }),
     now: () => performance.now(),
   });

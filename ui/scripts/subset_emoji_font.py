@@ -1,17 +1,24 @@
 #!/usr/bin/python3
-"""Cuts the bundled colour emoji font down to the given sequences, in one colour form.
+"""Cuts the bundled colour emoji font into chunks of sequences, each in both colour forms.
 
-usage: subset_emoji_font.py FONT SEQUENCES_FILE FORM OUTPUT
+usage: subset_emoji_font.py FONT CHUNKS_FILE OUTPUT_DIR
 
-FORM is "colr" (COLR v1 + CPAL: what Chromium and WebView2 paint) or "svg" (the SVG table:
-what WebKitGTK paints). SEQUENCES_FILE holds one emoji sequence a line. The output is a woff2
-with the glyf outlines and horizontal advances kept (the engines lay the glyphs out by them),
-and only the ligatures that make one of the given sequences. Prints the code points the subset
-maps, in hex, one a line (the style sheet's unicode-range).
+CHUNKS_FILE is JSON: [{"key": "15.1", "sequences": ["🐦‍🔥", ...]}, ...]. For each chunk and
+form it writes OUTPUT_DIR/emoji-fallback-<key>-<form>.woff2; the forms are "colr" (COLR v1 +
+CPAL: what Chromium and WebView2 paint) and "svg" (the SVG table: what WebKitGTK paints). Each
+is a woff2 with the glyf outlines and horizontal advances kept (the engines lay the glyphs out by
+them), and only the ligatures that make one of the chunk's sequences. Prints JSON: each chunk's
+key with the code points its subset maps, in hex (its face's unicode-range; the same in both
+forms).
 """
 
+import io
+import json
+import multiprocessing
+import os
 import re
 import sys
+from concurrent.futures import ProcessPoolExecutor
 from copy import deepcopy
 
 from fontTools import subset
@@ -20,11 +27,8 @@ from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables.S_V_G_ import SVGDocument
 
 COLOUR_TABLES = {"colr": ["SVG "], "svg": ["COLR", "CPAL"]}
-
-
-def read_sequences(path):
-    with open(path, encoding="utf-8") as handle:
-        return [line for line in handle.read().split("\n") if line]
+# Subsetting one chunk of one form takes seconds to a minute: the jobs run side by side.
+MAX_WORKERS = 8
 
 
 def sequence_glyphs(font, sequence):
@@ -103,13 +107,15 @@ def split_svg_documents(font):
     font["SVG "].docList = sorted(documents, key=lambda document: document.startGlyphID)
 
 
-def main(argv):
-    if len(argv) != 5 or argv[3] not in COLOUR_TABLES:
-        sys.stderr.write(__doc__)
-        return 2
-    font_path, sequences_path, form, output = argv[1:]
-    sequences = read_sequences(sequences_path)
-    font = TTFont(font_path)
+# The source font as a plain TrueType file, read once: each job parses its own copy of it.
+SOURCE = None
+
+
+def subset_chunk(job):
+    """Writes one chunk in one form; yields the code points its subset maps."""
+    sequences, form, output = job
+    # The source's own time stamp, not the time of the build: the same inputs give the same bytes.
+    font = TTFont(io.BytesIO(SOURCE), recalcTimestamp=False)
     # Before subsetting, so that no outline only the other form draws with is kept (the subsetter
     # also keeps an SVG table it is told to drop).
     for tag in COLOUR_TABLES[form]:
@@ -129,8 +135,41 @@ def main(argv):
     if form == "svg":
         split_svg_documents(font)
     subset.save_font(font, output, options)
-    for code_point in sorted(font.getBestCmap()):
-        print(f"{code_point:X}")
+    return sorted(font.getBestCmap())
+
+
+def main(argv):
+    global SOURCE
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    font_path, chunks_path, output_dir = argv[1:]
+    with open(chunks_path, encoding="utf-8") as handle:
+        chunks = json.load(handle)
+    source = TTFont(font_path, recalcTimestamp=False)
+    source.flavor = None
+    buffer = io.BytesIO()
+    source.save(buffer)
+    SOURCE = buffer.getvalue()
+
+    jobs = [
+        (chunk["sequences"], form, os.path.join(output_dir, f"emoji-fallback-{chunk['key']}-{form}.woff2"))
+        for chunk in chunks
+        for form in COLOUR_TABLES
+    ]
+    # Forked workers share the decoded source font; the largest chunks start first.
+    order = sorted(range(len(jobs)), key=lambda index: -len(jobs[index][0]))
+    workers = min(len(jobs), os.cpu_count() or 1, MAX_WORKERS)
+    with ProcessPoolExecutor(max_workers=workers, mp_context=multiprocessing.get_context("fork")) as pool:
+        results = dict(zip(order, pool.map(subset_chunk, [jobs[index] for index in order])))
+    code_points = {}
+    for index, (_, form, _) in enumerate(jobs):
+        key = chunks[index // len(COLOUR_TABLES)]["key"]
+        mapped = [f"{code_point:X}" for code_point in results[index]]
+        if code_points.setdefault(key, mapped) != mapped:
+            sys.stderr.write(f"the two forms of chunk {key} map different code points\n")
+            return 1
+    json.dump(code_points, sys.stdout)
     return 0
 
 

@@ -8,6 +8,8 @@ import { ModelContext, StateContext, type MainViewModel } from '../state/context
 import { createMainViewModel } from '../state/model';
 import { createMemoryViewStorage } from '../state/testing/memory-view-storage';
 import { fixtureCatalogue } from '../../testing/catalogue-fixture';
+import { fallbackMarks } from '../../glyphs/fallback-marks';
+import { parseChunkMap } from '../../glyphs/fallback-chunks';
 import { INPUT_PLACEHOLDER, OptimizerPage } from './OptimizerPage';
 import { historyEntries, settle, setupOptimizer } from './testing/optimizer-setup';
 
@@ -237,5 +239,29 @@ describe('optimizer page', () => {
     expect($<HTMLTextAreaElement>('.optimizer-field textarea')?.value).toBe('晚安');
     expect($<HTMLTextAreaElement>('.optimizer-result-body')?.value).toBe('晚安🌙');
     expect($$('.optimizer-history-item strong').map((s) => s.textContent)).toEqual(['晚安']);
+  });
+
+  // The page's own marks: these two sequences are marked for the rest of this file.
+  it('puts the bundled faces of the marked sequences a text area holds first, and only theirs', async () => {
+    const marks = fallbackMarks();
+    marks.useChunks(
+      parseChunkMap({
+        chunks: [
+          { variable: '--emoji-fallback-15-1', sequences: ['🍋‍🟩'] },
+          { variable: '--emoji-fallback-flags', sequences: ['🇨🇳'] },
+        ],
+      })!,
+    );
+    mount();
+    const input = () => $<HTMLTextAreaElement>('.optimizer-field textarea')!;
+    await type(input(), '柠檬 🍋‍🟩 和 🇨🇳');
+    expect(input().className).toBe('');
+    await act(() => marks.add(['🍋‍🟩', '🇨🇳']));
+    expect(input().className).toBe('emoji-fallback-first');
+    expect(input().style.getPropertyValue('--emoji-fallback-text')).toBe(
+      'var(--emoji-fallback-15-1), var(--emoji-fallback-flags)',
+    );
+    await type(input(), '柠檬 🍋');
+    expect([input().className, input().style.getPropertyValue('--emoji-fallback-text')]).toEqual(['', '']);
   });
 });

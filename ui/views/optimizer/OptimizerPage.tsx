@@ -99,11 +99,18 @@ function History({
   );
 }
 
-/** A text area cannot mark single graphemes: one that holds a marked sequence puts the bundled font first. */
-function fallbackClassFor(marks: FallbackMarks, text: string, base?: string): string | undefined {
-  const marked = marks.segments(text).some((segment) => segment.fallback);
-  if (!marked) return base;
-  return base ? `${base} ${FALLBACK_CLASS}` : FALLBACK_CLASS;
+/**
+ * A text area cannot mark single graphemes: one that holds a marked sequence puts the bundled faces
+ * of what it holds first (style/base.css reads them from --emoji-fallback-text).
+ */
+function fallbackPropsFor(
+  marks: FallbackMarks,
+  text: string,
+  base?: string,
+): { class: string | undefined; style: string | undefined } {
+  const faces = marks.textFaces(text);
+  if (faces === '') return { class: base, style: undefined };
+  return { class: base ? `${base} ${FALLBACK_CLASS}` : FALLBACK_CLASS, style: `--emoji-fallback-text: ${faces}` };
 }
 
 export function OptimizerPage({ operations: given }: { operations?: OptimizerOperations } = {}) {
@@ -117,7 +124,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
     <div class="optimizer-page">
       <div class="optimizer-field">
         <textarea
-          class={fallbackClassFor(marks, state.optimizerInput)}
+          {...fallbackPropsFor(marks, state.optimizerInput)}
           value={state.optimizerInput}
           placeholder={INPUT_PLACEHOLDER}
           aria-label="待优化的文案"
@@ -136,7 +143,7 @@ export function OptimizerPage({ operations: given }: { operations?: OptimizerOpe
             </button>
           </div>
           <textarea
-            class={fallbackClassFor(marks, state.optimizerOutput, 'optimizer-result-body')}
+            {...fallbackPropsFor(marks, state.optimizerOutput, 'optimizer-result-body')}
             value={state.optimizerOutput}
             aria-label="优化结果"
             onInput={(event) => store.set({ optimizerOutput: textOf(event) })}
