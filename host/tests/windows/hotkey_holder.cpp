@@ -1,6 +1,6 @@
 // Another program's hotkey, for webview2_scenarios.py: tries to register a combination with
 // RegisterHotKey and writes "held" or "taken" (another program has it) to the file named first;
-// one it holds it keeps until the file named second exists (or two minutes have passed).
+// when it holds it, it keeps it until the file named second exists (or two minutes have passed).
 // `hotkey_holder press` instead types the combination (SendInput), as the user would.
 #include <windows.h>
 

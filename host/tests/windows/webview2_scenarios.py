@@ -92,7 +92,7 @@ def read_log(log):
 class Started:
     """glyphery.exe running with the stand-in through a scenario, while the test does more."""
 
-    def __init__(self, name, steps, close=True, **options):
+    def __init__(self, name, steps, close=True, limit=RUN_LIMIT_SECONDS, **options):
         self.folder = WORK / name
         shutil.rmtree(self.folder, ignore_errors=True)
         self.folder.mkdir(parents=True)
@@ -111,7 +111,7 @@ class Started:
         self.stderr_file = open(self.folder / "stderr.txt", "wb")
         self.process = subprocess.Popen(["wine", "./glyphery.exe"], cwd=self.folder, env=environment,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr_file)
-        self.deadline = time.monotonic() + RUN_LIMIT_SECONDS
+        self.deadline = time.monotonic() + limit
 
     def wait_for(self, event, count=1, **match):
         """Whether the log holds `count` such events before the run ends or its limit passes."""
@@ -448,7 +448,8 @@ class WebView2Scenarios(unittest.TestCase):
             {"do": "wait_window", "visible": False},  # --toggle
             {"do": "wait_window", "visible": True},   # --toggle
         ]
-        first = Started("keep-running", steps, close=False, page_answers_close=True)
+        # Eight more Wine programs start while this one runs: a longer limit than one run's.
+        first = Started("keep-running", steps, close=False, limit=3 * RUN_LIMIT_SECONDS, page_answers_close=True)
         try:
             self.assertTrue(first.wait_for("reply"), "no reply")
             self.assertTrue(first.wait_for("window_visible", 1), "the close did not hide the window")
