@@ -162,7 +162,7 @@ def write_store(values):
     store.write_text(json.dumps(values), encoding="utf-8")
 
 
-HOTKEY_HOLDER = BUILD / "host" / "hotkey_holder.exe"
+DESKTOP_HELPER = BUILD / "host" / "desktop_helper.exe"
 
 
 class HotkeyHolder:
@@ -175,7 +175,7 @@ class HotkeyHolder:
         self.stop_file = folder / "stop"
         self.result.unlink(missing_ok=True)
         self.stop_file.unlink(missing_ok=True)
-        self.process = subprocess.Popen(["wine", str(HOTKEY_HOLDER), windows_path(self.result),
+        self.process = subprocess.Popen(["wine", str(DESKTOP_HELPER), "hold", windows_path(self.result),
                                          windows_path(self.stop_file)],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -191,8 +191,18 @@ class HotkeyHolder:
 
 
 def press_summon_shortcut():
-    subprocess.run(["wine", str(HOTKEY_HOLDER), "press"], check=True, timeout=120, stdout=subprocess.DEVNULL,
+    subprocess.run(["wine", str(DESKTOP_HELPER), "press"], check=True, timeout=120, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
+
+
+def notepad_state():
+    """Whether Wine's Notepad has the foreground, and its text."""
+    result = WORK / "notepad-text"
+    result.unlink(missing_ok=True)
+    subprocess.run(["wine", str(DESKTOP_HELPER), "text", "Notepad", windows_path(result)], check=True, timeout=120,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    state, _, text = result.read_text(encoding="utf-8").partition("\n")
+    return state, text
 
 
 def wait_for_file(path, seconds=60):
@@ -484,6 +494,43 @@ class WebView2Scenarios(unittest.TestCase):
         closes = [e for e in run.events("execute_script") if "glyphery-close-request" in e["script"]]
         self.assertEqual(len(closes), 4, run.describe())  # the close, the shortcut, --toggle; --quit
         self.assertEqual(len(run.events("controller_closed")), 1, run.describe())
+
+    def test_paste_into_the_window_of_the_summon(self):
+        self.addCleanup(store_file().unlink, missing_ok=True)  # later scenarios close with the setting off
+        write_store({"keepRunning": True, "pasteBack": True})
+        text = "😀你好"
+        steps = [
+            {"do": "close_window"},
+            {"do": "wait_window", "visible": False},
+            {"do": "wait_window", "visible": True},  # summoned from Notepad
+            call("write", "clipboard_write_text", {"text": text}),
+            {"do": "wait", "reply": "write"},
+            call("paste", "paste_to_previous_window"),
+            {"do": "wait", "reply": "paste"},
+            {"do": "wait_window", "visible": False},
+            call("again", "paste_to_previous_window"),  # no summon since: nowhere to paste
+            {"do": "wait", "reply": "again"},
+        ]
+        first = Started("paste", steps, close=False, limit=2 * RUN_LIMIT_SECONDS, page_answers_close=True)
+        notepad = None
+        try:
+            self.assertTrue(first.wait_for("window_visible", 1), "the close did not hide the window")
+            notepad = subprocess.Popen(["wine", "notepad"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertEqual(notepad_state(), ("foreground", ""))
+            self.assertEqual(start_without_runtime()[0], 0)
+            self.assertTrue(first.wait_for("reply", 3), "no answer to the paste")
+            self.assertTrue(first.wait_for("scenario_done"), "the paste did not hide the window")
+            self.assertEqual(notepad_state(), ("foreground", text))
+            self.assertEqual(start_without_runtime("--quit")[0], 0)
+        finally:
+            run = first.finish()
+            if notepad is not None:
+                subprocess.run(["wine", "taskkill", "/f", "/im", "notepad.exe"], timeout=120,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                notepad.wait(timeout=60)
+        self.assert_clean_exit(run)
+        self.assertEqual(run.reply("paste"), {"ok": True, "value": True}, run.describe())
+        self.assertEqual(run.reply("again"), {"ok": True, "value": False}, run.describe())
 
     def test_keep_running_off_a_later_start_runs_its_own_program(self):
         self.addCleanup(store_file().unlink, missing_ok=True)  # later scenarios close with the setting off
