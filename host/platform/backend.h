@@ -33,7 +33,7 @@ struct RunOptions {
   std::function<void()> on_first_window;             // tests and tools hook here
   CloseHandshake* close = nullptr;                   // close requests go through it; the page answers on the channel
   WindowPresence* presence = nullptr;                // whether a close hides; requests of later starts
-  std::string instance_socket;                       // where later starts reach this copy; empty: nowhere
+  std::string instance_address;                      // socket path / instance name for later starts; empty: none
   std::function<void(DesktopHooks)> attach_desktop;  // the backend's summon shortcut and paste
 };
 

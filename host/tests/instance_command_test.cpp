@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/shell/desktop_settings.h"
 
@@ -26,6 +28,19 @@ TEST(InstanceCommand, OptionsAndTheirLinesRoundTrip) {
     EXPECT_EQ(decode_instance_command(garbage), std::nullopt) << garbage;
 }
 
+TEST(InstanceCommand, TheLastRunningCopyOptionOfTheArgumentsIsTheRequest) {
+  using Arguments = std::vector<std::string_view>;
+  const std::vector<std::pair<Arguments, std::optional<InstanceCommand>>> cases{
+      {{}, std::nullopt},
+      {{"--"}, std::nullopt},
+      {{"--toggle"}, InstanceCommand::toggle},
+      {{"--quit", "--toggle"}, InstanceCommand::toggle},
+      {{"--toggle", "--", "--quit"}, InstanceCommand::quit},
+  };
+  for (const auto& [arguments, expected] : cases)
+    EXPECT_EQ(requested_instance_command(arguments), expected) << arguments.size();
+}
+
 TEST(InstanceCommand, SocketPathIsShortStableAndPerDataFolder) {
   const auto a = instance_socket_path("/run/user/1000", "/home/ann/.local/share/com.quorvel.glyphery");
   const auto again = instance_socket_path("/run/user/1000/", "/home/ann/.local/share/com.quorvel.glyphery");
@@ -39,6 +54,17 @@ TEST(InstanceCommand, SocketPathIsShortStableAndPerDataFolder) {
   EXPECT_LT(instance_socket_path("/run/user/1000", std::string(4000, 'x'))->size(), 60u);
   EXPECT_EQ(instance_socket_path("", "/data"), std::nullopt);
   EXPECT_EQ(instance_socket_path("run/user", "/data"), std::nullopt);
+}
+
+TEST(InstanceCommand, NameIsStablePerDataFolderAndFitsAWindowsObjectName) {
+  const std::string folder = "C:\\Users\\Ann\\AppData\\Roaming\\com.quorvel.glyphery";
+  EXPECT_EQ(instance_name(folder), instance_name(folder));
+  EXPECT_NE(instance_name(folder), instance_name("C:\\Users\\Bob\\AppData\\Roaming\\com.quorvel.glyphery"));
+  const std::string name = instance_name(std::string(4000, 'x'));
+  EXPECT_EQ(name.size(), 25u);  // "glyphery-" and 16 hex digits, whatever the folder
+  EXPECT_EQ(name.find_first_not_of("glyphery-0123456789abcdef"), std::string::npos) << name;
+  // The socket is named the same way.
+  EXPECT_EQ(*instance_socket_path("/run/user/1000", folder), "/run/user/1000/" + instance_name(folder) + ".sock");
 }
 
 TEST(DesktopSettings, ReadsTheStoredKeysAndFallsBackPerKey) {

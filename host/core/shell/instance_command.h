@@ -1,9 +1,11 @@
 // What one start of the program asks of a copy that already runs: show its window (a plain
 // start), show or hide it (`--toggle`) or end it (`--quit`), and the one-line message that
-// carries the request over the per-user socket, with the running copy's one-line answer.
+// carries the request (over the per-user socket on Linux, as WM_COPYDATA on Windows), with the
+// running copy's one-line answer.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,10 @@ enum class InstanceCommand { show, toggle, quit };
 // command-line parser folds this in; a start without either option sends `show`.
 std::optional<InstanceCommand> instance_option(std::string_view argument);
 
+// The last of `--toggle` and `--quit` among the arguments (those after the program's name); none
+// for a plain start. Other arguments are left to the command-line parser.
+std::optional<InstanceCommand> requested_instance_command(std::span<const std::string_view> arguments);
+
 // "show\n", "toggle\n", "quit\n".
 std::string encode_instance_command(InstanceCommand command);
 // The command of one received line (its line end already taken off); none for anything else.
@@ -24,6 +30,11 @@ std::optional<InstanceCommand> decode_instance_command(std::string_view line);
 // off), and the new start then runs as its own process.
 inline constexpr std::string_view kInstanceAccepted = "ok";
 inline constexpr std::string_view kInstanceDeclined = "no";
+
+// The name of the running copy of one data folder (so of one user and store file), the same for
+// every start: "glyphery-" and a hash of the folder's path, short enough for a socket path, a
+// mutex or a window class name.
+std::string instance_name(std::string_view data_folder);
 
 // The socket's file: one per data folder (so per user and store file), in the user's runtime
 // folder. The folder's path is hashed into the name, since a socket path is limited to about 100

@@ -444,9 +444,9 @@ std::optional<std::string> run_application(const AppDescription& description, co
                                    options.icon_search_dir.c_str());
   }
 
-  if (!options.instance_socket.empty()) {
+  if (!options.instance_address.empty()) {
     app.listener = std::make_unique<InstanceListener>(
-        options.instance_socket, [&options](InstanceCommand command) { return options.presence->command(command); });
+        options.instance_address, [&options](InstanceCommand command) { return options.presence->command(command); });
   }
 
   GtkApplication* application = gtk_application_new(description.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);

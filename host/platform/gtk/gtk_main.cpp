@@ -31,14 +31,6 @@ bool automation_requested() {
   return value && std::string_view(value) == "1";
 }
 
-// The last of `--toggle` and `--quit` on the command line; other arguments are left alone here.
-std::optional<glyphery::InstanceCommand> requested_command(int argc, char** argv) {
-  std::optional<glyphery::InstanceCommand> requested;
-  for (int i = 1; i < argc; ++i)
-    if (auto command = glyphery::instance_option(argv[i])) requested = command;
-  return requested;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +43,7 @@ int main(int argc, char** argv) {
     return early->status;
   }
   // What is left is a plain start, `--toggle` or `--quit`. GTK never sees the arguments.
-  const std::optional<InstanceCommand> requested = requested_command(argc, argv);
+  const std::optional<InstanceCommand> requested = requested_instance_command(arguments);
   const std::optional<std::filesystem::path> data_folder = program_data_folder();
   const std::string socket =
       instance_socket_path(g_get_user_runtime_dir(), data_folder ? data_folder->string() : std::string()).value_or("");
@@ -83,6 +75,6 @@ int main(int argc, char** argv) {
       options.icon_search_dir = build_icons.string();
     options.automation = automation;
     options.test_endpoints_script = endpoints.script.value_or("");
-    options.instance_socket = socket;
+    options.instance_address = socket;
   });
 }

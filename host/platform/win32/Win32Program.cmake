@@ -24,13 +24,17 @@ set_source_files_properties(${GLYPHERY_RC} PROPERTIES OBJECT_DEPENDS "${GLYPHERY
 glyphery_embed_script(${CMAKE_CURRENT_LIST_DIR}/webview2_channel.js ${CMAKE_BINARY_DIR}/generated/webview2_channel_script.h
   glyphery::platform::webview2 kChannelScriptSource)
 
-# The window, clipboard, main-thread poster and the web view's decisions (webview2_policy, which
-# needs no SDK), shared by the program and the tests.
+# The window, clipboard, main-thread poster, the typing flow's pieces (running copy, summon
+# shortcut, foreground and paste) and the web view's decisions (webview2_policy, which needs no
+# SDK), shared by the program and the tests.
 add_library(glyphery_win32 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/win32_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_clipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_main_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32_hotkey.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32_foreground.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webview2_policy.cpp)
 target_link_libraries(glyphery_win32 PUBLIC glyphery_core user32 gdi32)
 target_compile_options(glyphery_win32 PRIVATE ${GLYPHERY_WIN32_WARNINGS})

@@ -2,7 +2,9 @@
 // executable, profile in the program's local data folder) is made before the window, so a missing
 // runtime ends the start before anything shows; then the main window, a controller filling its
 // client area, the interface origin answered from the asset table, the host-command channel and
-// the navigation lock. The decisions themselves are in webview2_policy.
+// the navigation lock, and the typing flow's hide, summon shortcut, requests of later starts and
+// paste into the previous window (win32_instance, win32_hotkey, win32_foreground). The decisions
+// themselves are in webview2_policy and core/shell/window_presence.
 #include <shlwapi.h>
 
 #include <chrono>
@@ -16,11 +18,15 @@
 #include "WebView2.h"
 #include "core/os/os_environment.h"
 #include "core/shell/reload_budget.h"
+#include "core/shell/summon_shortcut.h"
 #include "core/utf8_path.h"
 #include "os/win32/win32_text.h"
 #include "platform/backend.h"
 #include "platform/win32/webview2_com.h"
 #include "platform/win32/webview2_policy.h"
+#include "platform/win32/win32_foreground.h"
+#include "platform/win32/win32_hotkey.h"
+#include "platform/win32/win32_instance.h"
 #include "platform/win32/win32_window.h"
 
 namespace glyphery::platform {
@@ -170,7 +176,10 @@ struct App {
   std::unique_ptr<MainThreadPoster> tasks;  // work that must not run inside a web view's own event
   ReloadBudget reloads;                     // after a web view process died
   std::string run_error;
-  std::function<void()> close_timer_fired;  // the limit on the page's answer to a close request
+  std::function<void()> close_timer_fired;     // the limit on the page's answer to a close request
+  std::unique_ptr<InstanceListener> listener;  // later starts' requests; none without an instance name
+  std::unique_ptr<SummonHotkey> hotkey;        // the summon shortcut's registration on the window
+  HWND previous_window = nullptr;              // the foreground before the last summon: where a paste goes
 
   // Setting up failed after the window was shown: the window goes, the loop ends, and the error
   // is the run's outcome.
@@ -506,17 +515,66 @@ constexpr UINT_PTR kCloseTimer = 1;
 // once the notice has replaced it.
 bool interface_shown(const App& app) { return app.web_view && app.frame != nullptr && app.frame->notice.empty(); }
 
+void dispatch_page_event(App& app, const char* name) {
+  if (!app.web_view) return;
+  const std::wstring script = win32::widen(std::string("window.dispatchEvent(new Event('") + name + "'));");
+  auto done = Handler<ICoreWebView2ExecuteScriptCompletedHandler>::make(IID_ICoreWebView2ExecuteScriptCompletedHandler,
+                                                                        [](HRESULT, LPCWSTR) { return S_OK; });
+  app.web_view->ExecuteScript(script.c_str(), done.get());
+}
+
+bool window_shown(const App& app) { return app.window != nullptr && IsWindowVisible(app.window); }
+bool window_active(const App& app) { return window_shown(app) && GetForegroundWindow() == app.window; }
+
+// Back on screen, in front and focused (a later start allowed this process the foreground, the
+// summon shortcut's WM_HOTKEY gives it). The window the user was in is kept for a paste.
+void show_window(App& app) {
+  if (app.window == nullptr) return;
+  const bool was_active = window_active(app);
+  if (!was_active) app.previous_window = foreground_window_of_another_process();
+  ShowWindow(app.window, IsIconic(app.window) ? SW_RESTORE : SW_SHOW);
+  bring_to_foreground(app.window);
+  if (app.controller) app.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  // The page puts the focus in the search box; a window that was active already is left as it is.
+  if (!was_active && interface_shown(app)) dispatch_page_event(app, kWindowShownEvent);
+}
+
+WindowPresence::Hooks presence_hooks(App& app) {
+  return {
+      .show = [&app] { show_window(app); },
+      .shown = [&app] { return window_shown(app); },
+      .active = [&app] { return window_active(app); },
+      .page_can_answer = [&app] { return interface_shown(app); },
+      .reachable = [&app] { return app.listener && app.listener->listen(); },
+  };
+}
+
+bool take_summon_shortcut(App& app, const DesktopSettings& settings) {
+  if (!app.hotkey) return false;
+  // Only a copy that keeps running can be summoned; with the setting off the keys stay free.
+  return app.hotkey->take(settings.keep_running ? parse_summon_shortcut(settings.summon_shortcut) : std::nullopt);
+}
+
+DesktopHooks desktop_hooks(App& app) {
+  return {
+      .features = [] { return DesktopFeatures{.keep_running = true, .global_shortcut = true, .paste_back = true}; },
+      .apply = [&app](const DesktopSettings& settings) { return take_summon_shortcut(app, settings); },
+      .paste_back =
+          [&app](Reply reply) {
+            HWND target = std::exchange(app.previous_window, nullptr);
+            if (app.window == nullptr || target == nullptr || !IsWindow(target)) return reply(Outcome::success(false));
+            // Handed over while this process still has the foreground (the user's key was its last
+            // input); hiding first would leave the choice of the next window to the system.
+            bring_to_foreground(target);
+            ShowWindow(app.window, SW_HIDE);
+            paste_into(target, [reply = std::move(reply)](bool sent) { reply(Outcome::success(sent)); });
+          },
+  };
+}
+
 CloseHandshake::Hooks close_hooks(App& app) {
   return {
-      .ask_page =
-          [&app] {
-            if (!app.web_view) return;
-            const std::wstring script =
-                win32::widen(std::string("window.dispatchEvent(new Event('") + kCloseRequestEvent + "'));");
-            auto done = Handler<ICoreWebView2ExecuteScriptCompletedHandler>::make(
-                IID_ICoreWebView2ExecuteScriptCompletedHandler, [](HRESULT, LPCWSTR) { return S_OK; });
-            app.web_view->ExecuteScript(script.c_str(), done.get());
-          },
+      .ask_page = [&app] { dispatch_page_event(app, kCloseRequestEvent); },
       .start_timer =
           [&app](std::chrono::milliseconds delay, std::function<void()> fire) {
             app.close_timer_fired = std::move(fire);
@@ -529,8 +587,11 @@ CloseHandshake::Hooks close_hooks(App& app) {
           [&app] {
             if (app.window != nullptr) DestroyWindow(app.window);
           },
-      // No hide on Windows yet (docs/windows.md): the window's close requests never ask for one.
-      .hide_window = {},
+      // Hidden: no taskbar button, nothing in Alt+Tab; the page keeps running.
+      .hide_window =
+          [&app] {
+            if (app.window != nullptr) ShowWindow(app.window, SW_HIDE);
+          },
   };
 }
 
@@ -564,7 +625,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   if (auto* error = std::get_if<std::string>(&environment)) return *error;
   app.environment = std::move(std::get<ComRef<ICoreWebView2Environment>>(environment));
 
-  MainWindow state{&description.window, {}, {}, {}, {}, {}, {}};
+  MainWindow state{&description.window, {}, {}, {}, {}, {}, {}, {}};
   state.on_resized = [&app](HWND) { app.fit_to_window(); };
   state.on_moved = [&app](HWND) {
     if (app.controller) app.controller->NotifyParentWindowPositionChanged();
@@ -572,11 +633,17 @@ std::optional<std::string> run_application(const AppDescription& description, co
   state.on_focused = [&app](HWND) {
     if (app.controller) app.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   };
-  // The window goes once the page has written what was pending, or after the limit.
+  // The window goes (or hides, with keepRunning on) once the page has written what was pending,
+  // or after the limit.
   options.close->attach(close_hooks(app));
+  options.presence->attach(presence_hooks(app));
+  if (options.attach_desktop) options.attach_desktop(desktop_hooks(app));
   state.on_close = [&app](HWND) {
-    app.options->close->request_close(interface_shown(app));
+    app.options->presence->close_requested();
     return true;
+  };
+  state.on_hotkey = [&app](HWND, int id) {
+    if (id == kSummonHotkeyId) app.options->presence->toggle();
   };
   state.on_timer = [&app](HWND window, UINT_PTR id) {
     if (id != kCloseTimer) return;
@@ -590,6 +657,14 @@ std::optional<std::string> run_application(const AppDescription& description, co
   ShowWindow(app.window, SW_SHOWNORMAL);
   UpdateWindow(app.window);
   SetForegroundWindow(app.window);
+  app.hotkey = std::make_unique<SummonHotkey>(app.window);
+  take_summon_shortcut(app, options.presence->settings());
+  // Later starts reach this copy once its window exists (one that starts sooner runs on its own).
+  if (!options.instance_address.empty()) {
+    app.listener = std::make_unique<InstanceListener>(
+        instance_names(options.instance_address),
+        [&options](InstanceCommand command) { return options.presence->command(command); });
+  }
 
   create_web_view(app);
   if (options.on_first_window && app.run_error.empty()) options.on_first_window();
@@ -597,9 +672,14 @@ std::optional<std::string> run_application(const AppDescription& description, co
 
   // The window is gone (or the loop failed): answers still on their way are dropped, then the web
   // view is closed.
+  app.listener.reset();  // a later start no longer finds this copy
+  app.hotkey.reset();
+  abandon_pastes();
   if (IsWindow(app.window)) DestroyWindow(app.window);
   app.window = nullptr;
   options.close->attach({});  // the hooks point into `app`
+  options.presence->attach({});
+  if (options.attach_desktop) options.attach_desktop({});
   app.tasks->close();
   if (app.replies) app.replies->close();
   if (app.controller) app.controller->Close();

@@ -102,6 +102,12 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         return 0;
       }
       break;
+    case WM_HOTKEY:
+      if (state != nullptr && state->on_hotkey) {
+        state->on_hotkey(window, static_cast<int>(wparam));
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

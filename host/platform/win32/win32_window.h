@@ -29,6 +29,7 @@ struct MainWindow {
   // the window itself later; without it, or on false, the window is destroyed at once.
   std::function<bool(HWND)> on_close;
   std::function<void(HWND, UINT_PTR)> on_timer;  // WM_TIMER of a timer set on the window
+  std::function<void(HWND, int)> on_hotkey;      // WM_HOTKEY of a hotkey registered on the window, by its id
   std::wstring notice;                           // painted in the client area when not empty
 };
 

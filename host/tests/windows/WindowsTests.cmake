@@ -43,6 +43,12 @@ add_executable(store_file_holder ${CMAKE_CURRENT_LIST_DIR}/store_file_holder.cpp
 target_link_libraries(store_file_holder PRIVATE glyphery_core)
 target_compile_options(store_file_holder PRIVATE -Wall -Wextra)
 
+# Another program on the desktop (a hotkey held or pressed, a text window read back), started by
+# webview2_scenarios.py.
+add_executable(desktop_helper ${CMAKE_CURRENT_LIST_DIR}/desktop_helper.cpp)
+target_compile_options(desktop_helper PRIVATE -Wall -Wextra)
+target_link_options(desktop_helper PRIVATE -static-libgcc -static-libstdc++ -static)
+
 # The stand-in WebView2 runtime: a WebView2Loader.dll of our own that drives glyphery.exe through
 # a scenario (host/tests/windows/webview2_scenarios.py copies both into a test folder). Test-only:
 # it is built beside the program in its own folder and never shipped.

@@ -83,34 +83,126 @@ class Run:
         return "\n".join(lines)
 
 
+def read_log(log):
+    if not log.exists():
+        return []
+    return [json.loads(line) for line in log.read_text(encoding="utf-8").splitlines() if line.strip()]
+
+
+class Started:
+    """glyphery.exe running with the stand-in through a scenario, while the test does more."""
+
+    def __init__(self, name, steps, close=True, limit=RUN_LIMIT_SECONDS, **options):
+        self.folder = WORK / name
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.folder.mkdir(parents=True)
+        shutil.copy2(BUILD / "glyphery.exe", self.folder)
+        shutil.copy2(BUILD / "webview2-standin" / "WebView2Loader.dll", self.folder)
+        scenario = dict(options)
+        scenario["steps"] = [{"do": "wait", "event": "document", "count": 1}, *steps]
+        if close:
+            scenario["steps"].append({"do": "close_window"})
+        (self.folder / "scenario.json").write_text(json.dumps(scenario, ensure_ascii=False), encoding="utf-8")
+        self.log = self.folder / "log.jsonl"
+        environment = dict(os.environ, GLYPHERY_WEBVIEW2_SCENARIO=windows_path(self.folder / "scenario.json"),
+                           GLYPHERY_WEBVIEW2_LOG=windows_path(self.log))
+        # Standard error goes to a file, not a pipe: Wine's own services, started by the first
+        # program, inherit it and would keep a pipe open after the program has ended.
+        self.stderr_file = open(self.folder / "stderr.txt", "wb")
+        self.process = subprocess.Popen(["wine", "./glyphery.exe"], cwd=self.folder, env=environment,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.deadline = time.monotonic() + limit
+
+    def wait_for(self, event, count=1, **match):
+        """Whether the log holds `count` such events before the run ends or its limit passes."""
+        while time.monotonic() < self.deadline:
+            found = [e for e in read_log(self.log)
+                     if e.get("event") == event and all(e.get(k) == v for k, v in match.items())]
+            if len(found) >= count:
+                return True
+            if self.process.poll() is not None:
+                return False
+            time.sleep(0.1)
+        return False
+
+    def finish(self):
+        try:
+            status = self.process.wait(timeout=max(1, self.deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            status = "killed after the limit"
+        self.stderr_file.close()
+        stderr = (self.folder / "stderr.txt").read_text(encoding="utf-8", errors="replace")
+        return Run(self.folder, status, stderr, read_log(self.log))
+
+
 def run_scenario(name, steps, close=True, **options):
     """Runs glyphery.exe with the stand-in through `steps` (then a close of the window)."""
-    folder = WORK / name
-    shutil.rmtree(folder, ignore_errors=True)
-    folder.mkdir(parents=True)
+    return Started(name, steps, close, **options).finish()
+
+
+def start_without_runtime(*arguments):
+    """A later start of glyphery.exe from a folder without WebView2Loader.dll: one that ran as a
+    program of its own would end with status 101 (the loader missing), one that a running copy
+    took ends with 0 at once. Its exit status and standard error."""
+    folder = WORK / "later-start"
+    folder.mkdir(parents=True, exist_ok=True)
     shutil.copy2(BUILD / "glyphery.exe", folder)
-    shutil.copy2(BUILD / "webview2-standin" / "WebView2Loader.dll", folder)
-    scenario = dict(options)
-    scenario["steps"] = [{"do": "wait", "event": "document", "count": 1}, *steps]
-    if close:
-        scenario["steps"].append({"do": "close_window"})
-    (folder / "scenario.json").write_text(json.dumps(scenario, ensure_ascii=False), encoding="utf-8")
-    log = folder / "log.jsonl"
-    environment = dict(os.environ, GLYPHERY_WEBVIEW2_SCENARIO=windows_path(folder / "scenario.json"),
-                       GLYPHERY_WEBVIEW2_LOG=windows_path(log))
-    # Standard error goes to a file, not a pipe: Wine's own services, started by the first program,
-    # inherit it and would keep a pipe open after the program has ended.
+    (folder / "WebView2Loader.dll").unlink(missing_ok=True)
     with open(folder / "stderr.txt", "wb") as stderr_file:
-        try:
-            status = subprocess.run(["wine", "./glyphery.exe"], cwd=folder, env=environment, timeout=RUN_LIMIT_SECONDS,
-                                    stdout=subprocess.DEVNULL, stderr=stderr_file).returncode
-        except subprocess.TimeoutExpired:
-            status = "killed after the limit"
-    stderr = (folder / "stderr.txt").read_text(encoding="utf-8", errors="replace")
-    entries = []
-    if log.exists():
-        entries = [json.loads(line) for line in log.read_text(encoding="utf-8").splitlines() if line.strip()]
-    return Run(folder, status, stderr, entries)
+        status = subprocess.run(["wine", "./glyphery.exe", *arguments], cwd=folder, stdout=subprocess.DEVNULL,
+                                stderr=stderr_file, timeout=120).returncode
+    return status, (folder / "stderr.txt").read_text(encoding="utf-8", errors="replace")
+
+
+def write_store(values):
+    store = store_file()
+    store.parent.mkdir(parents=True, exist_ok=True)
+    store.write_text(json.dumps(values), encoding="utf-8")
+
+
+DESKTOP_HELPER = BUILD / "host" / "desktop_helper.exe"
+
+
+class HotkeyHolder:
+    """Another program that registers Super+Alt+E (if it can) until it is stopped."""
+
+    def __init__(self):
+        folder = WORK / "hotkey-holder"
+        folder.mkdir(parents=True, exist_ok=True)
+        self.result = folder / "result"
+        self.stop_file = folder / "stop"
+        self.result.unlink(missing_ok=True)
+        self.stop_file.unlink(missing_ok=True)
+        self.process = subprocess.Popen(["wine", str(DESKTOP_HELPER), "hold", windows_path(self.result),
+                                         windows_path(self.stop_file)],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def outcome(self):
+        """"held" or "taken"."""
+        if not wait_for_file(self.result):
+            return None
+        return self.result.read_text()
+
+    def stop(self):
+        self.stop_file.write_text("stop")
+        self.process.wait(timeout=60)
+
+
+def press_summon_shortcut():
+    subprocess.run(["wine", str(DESKTOP_HELPER), "press"], check=True, timeout=120, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def notepad_state():
+    """Whether Wine's Notepad has the foreground, and its text."""
+    result = WORK / "notepad-text"
+    result.unlink(missing_ok=True)
+    subprocess.run(["wine", str(DESKTOP_HELPER), "text", "Notepad", windows_path(result)], check=True, timeout=120,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    state, _, text = result.read_text(encoding="utf-8").partition("\n")
+    return state, text
 
 
 def wait_for_file(path, seconds=60):
@@ -350,6 +442,144 @@ class WebView2Scenarios(unittest.TestCase):
         self.assertEqual((window["client"], window["minimum_client"]), ([1680, 1140], [630, 780]), run.describe())
         self.assertEqual(window["web_view_bounds_at_minimum"], [0, 0, 630, 780])
         self.assertEqual(window["web_view_bounds"], window["client_after"])
+
+    def test_keep_running_later_starts_reach_the_running_copy(self):
+        self.addCleanup(store_file().unlink, missing_ok=True)  # later scenarios close with the setting off
+        write_store({"keepRunning": True})
+        steps = [
+            call("features", "desktop_features"),
+            call("apply", "apply_desktop_settings"),
+            {"do": "wait", "reply": "apply"},
+            {"do": "close_window"},
+            {"do": "wait_window", "visible": False},  # closed: hidden, the process stays
+            {"do": "wait_window", "visible": True},   # a second plain start
+            {"do": "wait_window", "visible": False},  # the summon shortcut, pressed while it is in front
+            {"do": "wait_window", "visible": True},   # pressed again
+            {"do": "wait_window", "visible": False},  # --toggle
+            {"do": "wait_window", "visible": True},   # --toggle
+        ]
+        # Eight more Wine programs start while this one runs: a longer limit than one run's.
+        first = Started("keep-running", steps, close=False, limit=3 * RUN_LIMIT_SECONDS, page_answers_close=True)
+        try:
+            self.assertTrue(first.wait_for("reply"), "no reply")
+            self.assertTrue(first.wait_for("window_visible", 1), "the close did not hide the window")
+            # The shortcut is really held: another program cannot have it now.
+            holder = HotkeyHolder()
+            self.assertEqual(holder.outcome(), "taken")
+            holder.process.wait(timeout=60)
+            self.assertEqual(start_without_runtime()[0], 0)
+            self.assertTrue(first.wait_for("window_visible", 2), "a second start did not show the window")
+            press_summon_shortcut()
+            self.assertTrue(first.wait_for("window_visible", 3), "the shortcut did not hide the window in front")
+            press_summon_shortcut()
+            self.assertTrue(first.wait_for("window_visible", 4), "the shortcut did not show the hidden window")
+            self.assertEqual(start_without_runtime("--toggle")[0], 0)
+            self.assertTrue(first.wait_for("window_visible", 5), "--toggle did not hide the window")
+            self.assertEqual(start_without_runtime("--toggle")[0], 0)
+            self.assertTrue(first.wait_for("window_visible", 6), "--toggle did not show the window")
+            self.assertEqual(start_without_runtime("--quit")[0], 0)
+        finally:
+            run = first.finish()
+        self.assert_clean_exit(run)
+        self.assertEqual(run.reply("features"), {"ok": True, "value": {
+            "keepRunning": True, "globalShortcut": True, "pasteBack": True}}, run.describe())
+        self.assertEqual(run.reply("apply"), {"ok": True, "value": {"shortcutTaken": True}}, run.describe())
+        # One program, one web view all along; each show told the page (its search box takes the focus).
+        self.assertEqual(len(run.events("create_environment")), 1, run.describe())
+        self.assertEqual(len(run.events("controller_created")), 1, run.describe())
+        shown = [e for e in run.events("execute_script") if "glyphery-window-shown" in e["script"]]
+        self.assertEqual(len(shown), 3, run.describe())
+        self.assertTrue(all(e["foreground"] for e in run.events("window_visible", value=True)), run.describe())
+        # The hide asked the page to write what was pending, as a close does; --quit closed it.
+        closes = [e for e in run.events("execute_script") if "glyphery-close-request" in e["script"]]
+        self.assertEqual(len(closes), 4, run.describe())  # the close, the shortcut, --toggle; --quit
+        self.assertEqual(len(run.events("controller_closed")), 1, run.describe())
+
+    def test_paste_into_the_window_of_the_summon(self):
+        self.addCleanup(store_file().unlink, missing_ok=True)  # later scenarios close with the setting off
+        write_store({"keepRunning": True, "pasteBack": True})
+        text = "😀你好"
+        steps = [
+            {"do": "close_window"},
+            {"do": "wait_window", "visible": False},
+            {"do": "wait_window", "visible": True},  # summoned from Notepad
+            call("write", "clipboard_write_text", {"text": text}),
+            {"do": "wait", "reply": "write"},
+            call("paste", "paste_to_previous_window"),
+            {"do": "wait", "reply": "paste"},
+            {"do": "wait_window", "visible": False},
+            call("again", "paste_to_previous_window"),  # no summon since: nowhere to paste
+            {"do": "wait", "reply": "again"},
+        ]
+        first = Started("paste", steps, close=False, limit=2 * RUN_LIMIT_SECONDS, page_answers_close=True)
+        notepad = None
+        try:
+            self.assertTrue(first.wait_for("window_visible", 1), "the close did not hide the window")
+            notepad = subprocess.Popen(["wine", "notepad"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertEqual(notepad_state(), ("foreground", ""))
+            self.assertEqual(start_without_runtime()[0], 0)
+            self.assertTrue(first.wait_for("reply", 3), "no answer to the paste")
+            self.assertTrue(first.wait_for("scenario_done"), "the paste did not hide the window")
+            self.assertEqual(notepad_state(), ("foreground", text))
+            self.assertEqual(start_without_runtime("--quit")[0], 0)
+        finally:
+            run = first.finish()
+            if notepad is not None:
+                subprocess.run(["wine", "taskkill", "/f", "/im", "notepad.exe"], timeout=120,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                notepad.wait(timeout=60)
+        self.assert_clean_exit(run)
+        self.assertEqual(run.reply("paste"), {"ok": True, "value": True}, run.describe())
+        self.assertEqual(run.reply("again"), {"ok": True, "value": False}, run.describe())
+
+    def test_keep_running_off_a_later_start_runs_its_own_program(self):
+        self.addCleanup(store_file().unlink, missing_ok=True)  # later scenarios close with the setting off
+        write_store({"keepRunning": False})
+        first = Started("keep-running-off-first", [], close=False)
+        try:
+            self.assertTrue(first.wait_for("document"), "the first program did not start")
+            second = run_scenario("keep-running-off-second", [])
+            self.assert_clean_exit(second)
+            self.assertEqual(len(second.events("document")), 1, second.describe())
+            # --quit is taken whatever the setting: the first program ends.
+            self.assertEqual(start_without_runtime("--quit")[0], 0)
+        finally:
+            run = first.finish()
+        self.assert_clean_exit(run)
+        self.assertEqual(len(run.events("controller_closed")), 1, run.describe())
+        # With nothing running, --quit ends at once, and a plain start runs the program itself.
+        self.assertEqual(start_without_runtime("--quit")[0], 0)
+        status, stderr = start_without_runtime()
+        self.assertEqual(status, 101, stderr)
+        self.assertIn("the WebView2 loader is missing", stderr)
+
+    def test_summon_shortcut_taken_by_another_program(self):
+        self.addCleanup(store_file().unlink, missing_ok=True)  # later scenarios close with the setting off
+        write_store({"keepRunning": True})
+        holder = HotkeyHolder()
+        try:
+            self.assertEqual(holder.outcome(), "held")
+            steps = [
+                call("taken", "apply_desktop_settings"),
+                call("load", "store_load", {"path": "glyphery-store.json"}),
+                call("set", "store_set", {"rid": "{{value:load}}", "key": "summonShortcut", "value": "Ctrl+Alt+Period"}),
+                {"do": "wait", "reply": "set"},
+                call("other", "apply_desktop_settings"),
+                {"do": "wait", "reply": "other"},
+                call("off", "store_set", {"rid": "{{value:load}}", "key": "keepRunning", "value": False}),
+                {"do": "wait", "reply": "off"},
+                call("free", "apply_desktop_settings"),
+                {"do": "wait", "reply": "free"},
+            ]
+            run = run_scenario("shortcut-taken", steps)
+        finally:
+            holder.stop()
+        self.assert_clean_exit(run)
+        self.assertEqual(run.reply("taken"), {"ok": True, "value": {"shortcutTaken": False}}, run.describe())
+        self.assertEqual(run.reply("other"), {"ok": True, "value": {"shortcutTaken": True}}, run.describe())
+        # With keepRunning off nothing is registered, and the close ends the program.
+        self.assertEqual(run.reply("free"), {"ok": True, "value": {"shortcutTaken": False}}, run.describe())
+        self.assertEqual(len(run.events("controller_closed")), 1, run.describe())
 
 
 if __name__ == "__main__":

@@ -313,6 +313,13 @@ Stage::Step Stage::run_step(const Json& step) {
     inspect_window();
     return Step::done;
   }
+  if (action == "wait_window") {
+    const bool visible = step.value("visible", true);
+    HWND window = controllers_.empty() ? nullptr : controllers_.back()->parent();
+    if (window == nullptr || (IsWindowVisible(window) != FALSE) != visible) return Step::waiting;
+    log({{"event", "window_visible"}, {"value", visible}, {"foreground", GetForegroundWindow() == window}});
+    return Step::done;
+  }
   if (action == "close_window") {  // also once no web view is left
     log({{"event", "close_window"}});
     if (!controllers_.empty()) PostMessageW(controllers_.back()->parent(), WM_CLOSE, 0, 0);

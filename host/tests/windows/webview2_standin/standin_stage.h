@@ -17,6 +17,8 @@
 //   window_close_requested  WindowCloseRequested (window.close() in the page)
 //   inspect_window  logs the main window: DPI, client and minimum size, title, icon, painted rows
 //   close_window    WM_CLOSE to the main window (its title bar's close)
+//   wait_window     {"visible": bool} until the main window is shown or hidden, logged as
+//                   "window_visible" (with whether it has the foreground)
 #pragma once
 
 #include <windows.h>
