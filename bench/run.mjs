@@ -65,7 +65,7 @@ const QUERIES = [
 const GOALS = {
   startRatio: 1.1,
   navigationRatio: 2.5,
-  peerRatio: 1.0,
+  peerRatio: 0.6,
   catalogueMs: 5,
   scriptEvaluatedMs: 40,
   searchWorstMs: 16,
