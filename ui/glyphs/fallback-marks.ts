@@ -59,10 +59,12 @@ function byChunk(sequences: readonly string[], chunkOf: ChunkLookup): Map<string
 /**
  * The same declarations as the marked class in style/base.css, for elements keyed by data-glyph,
  * with each sequence's own chunk in place of the whole font: a face is fetched whole as soon as one
- * element uses it. A sequence the font does not carry keeps the system's faces first. Flags on Linux leave the system's emoji faces out: WebKitGTK draws a regional
- * indicator pair from a colour bitmap face of the list when it has both letters, ahead of the
- * bundled SVG face named first, and so keeps the system font's question-mark flag. The bundled font
- * carries every flag.
+ * element uses it. A sequence the font does not carry keeps the system's faces first.
+ *
+ * Flags on Linux leave the system's emoji faces out: WebKitGTK draws a regional indicator pair
+ * from a colour bitmap face of the list when it has both letters, ahead of the bundled SVG face
+ * named first, and so keeps the system font's question-mark flag. The bundled font carries every
+ * flag.
  */
 export function fallbackRule(sequences: readonly string[], chunkOf: ChunkLookup = noMap): string {
   if (sequences.length === 0) return '';
