@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "store_test_support.h"
@@ -298,6 +301,111 @@ TEST_F(StoreTest, HooksSeeChangesAndExplicitSaves) {
   (void)store.save();
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(saves, 1);
+}
+
+// A save's file work held at one step (the lock another copy keeps, or a disk that stalls in the
+// write) until the test lets it go.
+class HeldFileSystem : public FaultyFileSystem {
+ public:
+  enum class Step { lock, write };
+  explicit HeldFileSystem(Step step) : step_(step) {}
+
+  FileLock lock(const std::filesystem::path& file, std::chrono::milliseconds wait) override {
+    if (step_ == Step::lock) hold();
+    return FaultyFileSystem::lock(file, wait);
+  }
+  FileError write_all(int handle, std::string_view bytes) override {
+    if (step_ == Step::write) hold();
+    return FaultyFileSystem::write_all(handle, bytes);
+  }
+
+  bool wait_until_held() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 30s, [this] { return holding_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  void hold() {
+    std::unique_lock lock(mutex_);
+    holding_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+
+  const Step step_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool holding_ = false;
+  bool released_ = false;
+};
+
+// Reads and changes of the memory copy while a save waits at each step: none of them waits for
+// the save, and a change it did not take stays unsaved for the next one.
+TEST_F(StoreTest, ValuesAreReadAndChangedWhileASaveWaitsForTheFile) {
+  for (const auto step : {HeldFileSystem::Step::lock, HeldFileSystem::Step::write}) {
+    SCOPED_TRACE(step == HeldFileSystem::Step::lock ? "waiting for the lock" : "writing");
+    std::filesystem::remove(file);
+    auto held = std::make_shared<HeldFileSystem>(step);
+    Store store(file, held);
+    store.set("keepRunning", true);
+    std::future<FileError> saving = std::async(std::launch::async, [&store] { return store.save(); });
+    struct ReleaseAtEnd {
+      HeldFileSystem& fs;
+      ~ReleaseAtEnd() { fs.release(); }
+    } release_at_end{*held};
+    ASSERT_TRUE(held->wait_until_held());
+
+    std::future<std::optional<StoreValue>> reading = std::async(std::launch::async, [&store] {
+      store.set("skinTone", "1F3FD");
+      return store.get("keepRunning");
+    });
+    const bool answered = reading.wait_for(30s) == std::future_status::ready;
+    if (!answered) held->release();  // before the futures' ends wait for each other
+    ASSERT_TRUE(answered) << "the read waited for the save";
+    EXPECT_EQ(reading.get(), StoreValue(true));
+    EXPECT_EQ(saving.wait_for(0s), std::future_status::timeout);
+
+    held->release();
+    ASSERT_EQ(saving.get(), std::nullopt);
+    EXPECT_EQ(store.get("skinTone"), StoreValue("1F3FD"));
+    if (step == HeldFileSystem::Step::write) {
+      // Taken after the save had read the file: written by the next save, not dropped.
+      EXPECT_EQ(read_bytes(file), "{\n  \"keepRunning\": true\n}");
+      EXPECT_TRUE(store.has_unsaved_changes());
+    }
+    ASSERT_EQ(store.save(), std::nullopt);
+    EXPECT_FALSE(store.has_unsaved_changes());
+    EXPECT_EQ(read_bytes(file), "{\n  \"keepRunning\": true,\n  \"skinTone\": \"1F3FD\"\n}");
+  }
+}
+
+// A failed write gives its changes back, beside those made while it ran.
+TEST_F(StoreTest, AFailedSaveKeepsTheChangesMadeWhileItRan) {
+  auto held = std::make_shared<HeldFileSystem>(HeldFileSystem::Step::write);
+  Store store(file, held);
+  store.set("a", 1);
+  held->fault = FaultyFileSystem::Fault::write_midway;
+  std::future<FileError> saving = std::async(std::launch::async, [&store] { return store.save(); });
+  struct ReleaseAtEnd {
+    HeldFileSystem& fs;
+    ~ReleaseAtEnd() { fs.release(); }
+  } release_at_end{*held};
+  ASSERT_TRUE(held->wait_until_held());
+  std::future<void> changing = std::async(std::launch::async, [&store] { store.set("b", 2); });
+  const bool answered = changing.wait_for(30s) == std::future_status::ready;
+  if (!answered) held->release();
+  ASSERT_TRUE(answered) << "the change waited for the save";
+  held->release();
+  EXPECT_NE(saving.get(), std::nullopt);
+
+  held->fault = FaultyFileSystem::Fault::none;
+  ASSERT_EQ(store.save(), std::nullopt);
+  EXPECT_EQ(read_bytes(file), "{\n  \"a\": 1,\n  \"b\": 2\n}");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/store/store.h"
 
 #include <iostream>
+#include <utility>
 
 namespace glyphery {
 namespace {
@@ -139,7 +140,8 @@ StoreValue Store::merged_over(StoreValue base) const {
 }
 
 FileError Store::reload() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard file_work(file_mutex_);
+  // The file is read without the memory copy's lock: reads and changes never wait for a disk.
   FileRead read = read_retrying(*fs_, file_, options_.read_pause);
   StoreValue base = StoreValue::object();
   switch (read.kind) {
@@ -153,6 +155,7 @@ FileError Store::reload() {
       base = std::move(*parsed);
       break;
   }
+  std::lock_guard lock(mutex_);
   contents_ = merged_over(std::move(base));
   return std::nullopt;
 }
@@ -163,8 +166,11 @@ FileError Store::save() {
 }
 
 FileError Store::write_file() {
-  std::lock_guard lock(mutex_);
-  if (!writable_) return std::string(kStoreUnwritable);
+  // One save or reload at a time. The lock wait and the file's reading and writing happen without
+  // the memory copy's lock, so that a window asking for a value never waits for another copy's
+  // save or a slow disk.
+  std::lock_guard file_work(file_mutex_);
+  if (!writable()) return std::string(kStoreUnwritable);
 
   std::filesystem::path folder = file_.parent_path();
   if (folder.empty()) folder = ".";
@@ -179,32 +185,32 @@ FileError Store::write_file() {
   HeldLock held(*fs_, locked.handle);
 
   FileRead read = read_retrying(*fs_, file_, options_.read_pause);
+  if (read.kind == FileRead::Kind::failed) return "read: " + read.error;
+  std::optional<StoreValue> file_contents = StoreValue::object();
+  if (read.kind == FileRead::Kind::content) file_contents = parse_store(read.bytes);
+  // Nothing in a malformed file can be kept: the memory copy is the best there is.
+  const bool malformed = !file_contents;
+
   StoreValue next;
-  bool malformed = false;
-  switch (read.kind) {
-    case FileRead::Kind::missing:
-      next = merged_over(StoreValue::object());
-      break;
-    case FileRead::Kind::failed:
-      return "read: " + read.error;
-    case FileRead::Kind::content:
-      if (auto parsed = parse_store(read.bytes)) {
-        next = merged_over(std::move(*parsed));
-      } else {
-        malformed = true;  // nothing in it can be kept: the memory copy is the best there is
-        next = contents_;
-      }
-      break;
+  TakenChanges taken;
+  {
+    std::lock_guard lock(mutex_);
+    next = malformed ? contents_ : merged_over(std::move(*file_contents));
+    taken = {std::exchange(changed_, {}), std::exchange(cleared_, false)};
   }
 
   std::filesystem::path kept;
-  if (auto error = replace_file_atomically(*fs_, file_, format_store(next), malformed ? &kept : nullptr)) {
+  FileError error = replace_file_atomically(*fs_, file_, format_store(next), malformed ? &kept : nullptr);
+  std::lock_guard lock(mutex_);
+  if (error) {
+    // Unsaved again, together with whatever changed meanwhile.
+    changed_.merge(taken.keys);
+    cleared_ = cleared_ || taken.cleared;
     return error;
   }
   if (!kept.empty()) kept_aside_ = kept;
-  contents_ = std::move(next);
-  changed_.clear();
-  cleared_ = false;
+  // What was written, with the changes made while it was written laid over it (still unsaved).
+  contents_ = merged_over(std::move(next));
   return std::nullopt;
 }
 

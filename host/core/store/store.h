@@ -1,5 +1,6 @@
 // One persisted store: a JSON object kept in memory and saved to its file. Every method is safe
-// from any thread; one runs at a time (saves included).
+// from any thread. Saves and reloads run one at a time; reading and changing the memory copy never
+// waits for their lock file or disk work, and a change made while a save writes stays unsaved.
 //
 // Opening reads the file. A missing file gives an empty store. A file that was read but is not a
 // JSON object gives an empty store too; the first save keeps it aside (keep_aside: a name of its
@@ -93,11 +94,18 @@ class Store {
   StoreValue merged_over(StoreValue base) const;
   void notify_changed() const;
 
+  // What a save takes from the memory copy to write; given back if the write fails.
+  struct TakenChanges {
+    std::set<std::string> keys;
+    bool cleared = false;
+  };
+
   const std::filesystem::path file_;
   const std::shared_ptr<StoreFileSystem> fs_;
   const StoreHooks hooks_;
   const StoreOptions options_;
-  mutable std::mutex mutex_;
+  std::mutex file_mutex_;     // held by a save or reload, for its file work
+  mutable std::mutex mutex_;  // the memory copy, held only briefly
   StoreValue contents_ = StoreValue::object();
   std::set<std::string> changed_;  // keys set or deleted since the file was last read or written
   bool cleared_ = false;           // every key of the file counts as deleted
