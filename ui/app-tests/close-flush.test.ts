@@ -1,10 +1,12 @@
 // A copy or a size change made just before the user closes the window is still written: the
 // window is closed through the window manager (Alt+F4 under openbox, the close request a user's
-// title-bar button sends) well inside the recent list's and the size's debounce.
+// title-bar button sends) well inside the recent list's and the size's debounce. So is a copy made
+// just before the session's end or a terminal's signal ends the program.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import {
   AppSession,
   appExit,
+  appPid,
   makeProfile,
   readStore,
   startWindowManager,
@@ -112,4 +114,22 @@ describe('closing the window right after a change', () => {
     // WebKit keeps in memory only while automation drives the window.
     expect(readStore(profile)?.emojiSize).toBe(40);
   });
+
+  // SIGTERM: the session's end (logout, shutdown) or `kill`; SIGHUP: the terminal it ran in closed.
+  // (SIGINT is handled alike, but the harness's shell starts the app with it ignored, as shells
+  // start background jobs, and an ignored signal stays ignored.)
+  it.each(['SIGTERM', 'SIGHUP'] as const)(
+    'ends on %s as on a quit, keeping an emoji copied just before',
+    async (signal) => {
+      const session = await open();
+      await session.execute(`document.querySelectorAll('.emoji-cell')[0].click()`);
+      await waitFor(() => session.execute(`return document.querySelector('.toast')?.textContent === '已复制 😀'`));
+      process.kill(appPid(profile)!, signal);
+      const exit = await waitFor(async () => appExit(profile), 20000, 20);
+      expect(exit.status).toBe(0);
+      await session.close();
+      app = null;
+      expect(readStore(profile)?.recentEmojis).toEqual(['1F600']);
+    },
+  );
 });

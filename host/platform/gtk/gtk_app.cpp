@@ -1,9 +1,11 @@
 // GTK 4 + WebKitGTK 6.0 backend: one window, one web view, the interface origin served from
 // the asset table, the host-command channel and the navigation lock.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/channel/channel_sender.h"
 #include "core/shell/reload_budget.h"
@@ -387,6 +390,16 @@ WebKitWebView* create_web_view(App* app) {
   return view;
 }
 
+// The session's end (logout, shutdown: SIGTERM), a closed terminal (SIGHUP) and Ctrl+C end the
+// program as its own quit does, shown or hidden: the page writes what waited for its debounce and
+// the stores are saved. Before the window exists there is nothing of the page's to wait for.
+gboolean on_ending_signal(gpointer data) {
+  auto* app = static_cast<App*>(data);
+  if (app->window) app->options->presence->quit_requested();
+  else if (GApplication* application = g_application_get_default()) g_application_quit(application);
+  return G_SOURCE_CONTINUE;
+}
+
 void on_activate(GtkApplication* application, gpointer data) {
   auto* app = static_cast<App*>(data);
   if (app->window) return;  // one window per process
@@ -451,7 +464,16 @@ std::optional<std::string> run_application(const AppDescription& description, co
 
   GtkApplication* application = gtk_application_new(description.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &app);
+  std::vector<guint> ending_signals;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // A signal ignored at start stays ignored: a shell starts background jobs so, to keep the
+    // terminal's Ctrl+C away from them.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ending_signals.push_back(g_unix_signal_add(signal, on_ending_signal, &app));
+  }
   const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  for (const guint source : ending_signals) g_source_remove(source);
   // The window is gone: answers still on their way are dropped, here on the main thread.
   app.replies->close();
   if (app.close_timer != 0) g_source_remove(app.close_timer);
