@@ -35,6 +35,9 @@ struct RunOptions {
   WindowPresence* presence = nullptr;                // whether a close hides; requests of later starts
   std::string instance_address;                      // socket path / instance name for later starts; empty: none
   std::function<void(DesktopHooks)> attach_desktop;  // the backend's summon shortcut and paste
+  // The session ends and the system may end the process at any moment after: the services write
+  // what they hold now (the exit's saves).
+  std::function<void()> session_ending;
 };
 
 // Creates the window and its web view and runs the event loop until the window closes.

@@ -32,6 +32,7 @@ inline int run_program(const std::function<void(const AppDescription&, RunOption
     options.close = &services.close_handshake();
     options.presence = &services.window_presence();
     options.attach_desktop = [&services](DesktopHooks hooks) { services.attach_desktop(std::move(hooks)); };
+    options.session_ending = [&services] { services.save_before_session_end(); };
     system_options(description, options);
     auto outcome = run_application(description, options);
     late_jobs = !services.finish_after_window();

@@ -59,6 +59,10 @@ class HostServices {
   // window never waits for a browser that the opener keeps in the foreground.
   void open_in_browser_later(const std::string& url);
 
+  // The session ends (the system may end the process once the window's handler returns): the
+  // stores are written now, as at the exit; later saves, the exit's included, do nothing.
+  void save_before_session_end() { stores_.flush_all(); }
+
   // Once the window is gone nobody waits for answers: transfers and opener waits are cancelled so
   // a stalled server cannot keep the process, the exit save runs with whatever the interface had
   // set, then the cancelled jobs get a bounded time to return. False when one did not.

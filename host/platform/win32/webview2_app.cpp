@@ -625,7 +625,7 @@ std::optional<std::string> run_application(const AppDescription& description, co
   if (auto* error = std::get_if<std::string>(&environment)) return *error;
   app.environment = std::move(std::get<ComRef<ICoreWebView2Environment>>(environment));
 
-  MainWindow state{&description.window, {}, {}, {}, {}, {}, {}, {}};
+  MainWindow state{&description.window, {}, {}, {}, {}, {}, {}, {}, {}};
   state.on_resized = [&app](HWND) { app.fit_to_window(); };
   state.on_moved = [&app](HWND) {
     if (app.controller) app.controller->NotifyParentWindowPositionChanged();
@@ -644,6 +644,14 @@ std::optional<std::string> run_application(const AppDescription& description, co
   };
   state.on_hotkey = [&app](HWND, int id) {
     if (id == kSummonHotkeyId) app.options->presence->toggle();
+  };
+  // The session ends: the quit's handshake runs now, its messages pumped here (it closes the window
+  // within its limit whatever the page does), then the services write everything, all before the
+  // system may end the process.
+  state.on_session_end = [&app](HWND window) {
+    app.options->presence->quit_requested();
+    pump_until_destroyed(window, 4 * kPageFlushLimit);
+    if (app.options->session_ending) app.options->session_ending();
   };
   state.on_timer = [&app](HWND window, UINT_PTR id) {
     if (id != kCloseTimer) return;

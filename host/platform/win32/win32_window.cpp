@@ -108,6 +108,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         return 0;
       }
       break;
+    case WM_ENDSESSION:
+      if (wparam != FALSE && state != nullptr && state->on_session_end) state->on_session_end(window);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -153,6 +156,25 @@ std::variant<HWND, std::string> create_main_window(MainWindow* state) {
 void show_notice(HWND window, MainWindow* state, std::string_view text) {
   state->notice = win32::widen(text);
   InvalidateRect(window, nullptr, TRUE);
+}
+
+void pump_until_destroyed(HWND window, std::chrono::milliseconds limit) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
+  MSG message;
+  while (IsWindow(window) != FALSE) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return;
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) == FALSE) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+      continue;
+    }
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
 }
 
 std::optional<std::string> run_message_loop() {

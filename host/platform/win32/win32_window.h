@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,7 +31,10 @@ struct MainWindow {
   std::function<bool(HWND)> on_close;
   std::function<void(HWND, UINT_PTR)> on_timer;  // WM_TIMER of a timer set on the window
   std::function<void(HWND, int)> on_hotkey;      // WM_HOTKEY of a hotkey registered on the window, by its id
-  std::wstring notice;                           // painted in the client area when not empty
+  // WM_ENDSESSION of a session that really ends (log off, shutdown, an installer's restart): the
+  // system may end the process as soon as this returns. Shown or hidden, the window gets it.
+  std::function<void(HWND)> on_session_end;
+  std::wstring notice;  // painted in the client area when not empty
 };
 
 // Creates the window from `state->description` (client size at the window's DPI, minimum size,
@@ -43,5 +47,9 @@ void show_notice(HWND window, MainWindow* state, std::string_view text);
 
 // Runs until WM_QUIT (the main window's WM_DESTROY posts it); an error text when GetMessageW fails.
 std::optional<std::string> run_message_loop();
+
+// Dispatches the thread's messages, inside a handler, until `window` is gone or `limit` has passed;
+// a WM_QUIT seen meanwhile is posted again for the outer loop.
+void pump_until_destroyed(HWND window, std::chrono::milliseconds limit);
 
 }  // namespace glyphery::platform

@@ -6,7 +6,7 @@
 namespace glyphery::platform {
 
 std::optional<std::string> run_application(const AppDescription& description, const RunOptions& options) {
-  MainWindow state{&description.window, {}, {}, {}, {}, {}, {}, {}};
+  MainWindow state{&description.window, {}, {}, {}, {}, {}, {}, {}, {}};
   auto created = create_main_window(&state);
   if (auto* error = std::get_if<std::string>(&created)) return *error;
   HWND window = std::get<HWND>(created);

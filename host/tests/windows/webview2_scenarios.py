@@ -429,6 +429,36 @@ class WebView2Scenarios(unittest.TestCase):
         self.assert_clean_exit(run)
         self.assertEqual(len(run.events("controller_closed")), 1, run.describe())
 
+    def test_session_end_lets_the_page_write_and_saves_before_the_process_ends(self):
+        # Log off while the window is shown, and while it is hidden (keepRunning on): the system ends
+        # the process as soon as the window has answered the session's end.
+        self.addCleanup(store_file().unlink, missing_ok=True)  # later scenarios close with the setting off
+        for hidden in (False, True):
+            with self.subTest(hidden=hidden):
+                store = store_file()
+                store.unlink(missing_ok=True)
+                if hidden:
+                    write_store({"keepRunning": True})
+                steps = [{"do": "close_window"}, {"do": "wait_window", "visible": False}] if hidden else []
+                steps += [
+                    call("load", "store_load", {"path": "glyphery-store.json"}),
+                    call("set", "store_set", {"rid": "{{value:load}}", "key": "recent", "value": ["😀"]}),
+                    {"do": "wait", "reply": "set"},
+                    {"do": "end_session"},
+                ]
+                run = run_scenario("session-end-hidden" if hidden else "session-end", steps, close=False,
+                                   page_answers_close=True)
+                self.assertEqual(run.status, 97, run.describe())  # ended by the "system", not by itself
+                self.assertEqual([e["agreed"] for e in run.events("query_end_session")], [True], run.describe())
+                ended = run.index("session_ended")
+                # The page was asked to write what it held, and answered, before the end returned.
+                asked = [i for i, e in enumerate(run.entries) if e.get("event") == "execute_script"
+                         and "glyphery-close-request" in e["script"]]
+                answered = [i for i, e in enumerate(run.entries) if e.get("event") == "page_answered_close"]
+                self.assertTrue(asked and asked[-1] < ended, run.describe())
+                self.assertTrue(answered and answered[-1] < ended, run.describe())
+                self.assertEqual(json.loads(store.read_text(encoding="utf-8"))["recent"], ["😀"], run.describe())
+
     def test_window_at_144_dpi(self):
         desktop = r"HKCU\Control Panel\Desktop"
         wine("reg", "add", desktop, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f")

@@ -19,6 +19,8 @@ constexpr UINT kStepMilliseconds = 20;
 constexpr ULONGLONG kStepLimitMilliseconds = 120'000;
 constexpr int kStuckExitStatus = 99;
 constexpr int kStandInErrorExitStatus = 98;
+// The process ended as the system ends it once the session's end has been answered.
+constexpr int kSessionEndedExitStatus = 97;
 
 std::optional<std::string> environment_text(const char* name) {
   const char* value = std::getenv(name);
@@ -232,8 +234,10 @@ void Stage::script_executed(WebView& web_view, const std::string& script) {
     const Json call = {
         {"id", "page-flushed"}, {"token", channel_token(web_view)}, {"name", "page_flushed"}, {"args", Json::object()}};
     ComRef<WebView> held = ComRef<WebView>::share(&web_view);
-    post([held = std::make_shared<ComRef<WebView>>(std::move(held)), text = call.dump()] {
-      if (!(*held)->closed()) (*held)->raise_web_message("http://glyphery.localhost/", text, true);
+    post([this, held = std::make_shared<ComRef<WebView>>(std::move(held)), text = call.dump()] {
+      if ((*held)->closed()) return;
+      log({{"event", "page_answered_close"}});
+      (*held)->raise_web_message("http://glyphery.localhost/", text, true);
     });
   }
 }
@@ -318,6 +322,16 @@ Stage::Step Stage::run_step(const Json& step) {
     HWND window = controllers_.empty() ? nullptr : controllers_.back()->parent();
     if (window == nullptr || (IsWindowVisible(window) != FALSE) != visible) return Step::waiting;
     log({{"event", "window_visible"}, {"value", visible}, {"foreground", GetForegroundWindow() == window}});
+    return Step::done;
+  }
+  if (action == "end_session") {  // log off: the query, then the end, then the process is gone
+    HWND window = controllers_.empty() ? nullptr : controllers_.back()->parent();
+    if (window == nullptr) return Step::waiting;
+    const LRESULT agreed = SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    log({{"event", "query_end_session"}, {"agreed", agreed != FALSE}});
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    log({{"event", "session_ended"}});
+    TerminateProcess(GetCurrentProcess(), kSessionEndedExitStatus);
     return Step::done;
   }
   if (action == "close_window") {  // also once no web view is left
