@@ -27,8 +27,9 @@ class AssetTableTest : public ::testing::Test {
   const std::string notice = "Glyphery 0.1.1: licences";
   const std::string font = std::string("wOF2\0\1\0\0", 8);
   const std::string licence = "SIL Open Font License";
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
   std::vector<unsigned char> html_z = pack(html), js_z = pack(js), css_z = pack(css), json_z = pack(json),
-                             notice_z = pack(notice), font_z = pack(font), licence_z = pack(licence);
+                             notice_z = pack(notice), font_z = pack(font), licence_z = pack(licence), png_z = pack(png);
   std::vector<unsigned char> corrupt = {0x1b, 0x03, 0x00, 0xff, 0x42};
   std::vector<AssetEntry> table = {
       {"/index.html", html_z},
@@ -39,6 +40,7 @@ class AssetTableTest : public ::testing::Test {
       {"/assets/broken.js", corrupt},
       {"/fonts/emoji-fallback-svg.woff2", font_z},
       {"/fonts/emoji-fallback-OFL.txt", licence_z},
+      {"/assets/index-ghi.png", png_z},
   };
 };
 
@@ -57,6 +59,7 @@ TEST_F(AssetTableTest, ServesEachKeyWithItsContentType) {
       {"/licences/third-party.txt", &notice, "text/plain; charset=utf-8"},
       {"/fonts/emoji-fallback-svg.woff2", &font, "font/woff2"},
       {"/fonts/emoji-fallback-OFL.txt", &licence, "text/plain; charset=utf-8"},
+      {"/assets/index-ghi.png", &png, "image/png"},
   };
   for (const auto& c : cases) {
     const AssetResponse response = serve_asset(table, c.path);

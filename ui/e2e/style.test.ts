@@ -169,22 +169,29 @@ describe('sizes that follow the emoji size', () => {
 
   it('keeps a 48 px glyph whole inside a narrow 52 px cell, and clips a larger one', async () => {
     const page = await open(420, 760, { emojiSize: 48 });
-    const fit = () =>
-      page.evaluate(() => {
+    // The symbol clips what it draws (the cell does not: a rounded clip is dear in software), so
+    // a glyph stays inside the cell while the symbol box does, at any size.
+    const fit = (fontSize: string) =>
+      page.evaluate((size) => {
         const cell = document.querySelector<HTMLElement>('.emoji-cell')!;
         const symbol = cell.querySelector<HTMLElement>('.emoji-symbol')!;
+        symbol.style.fontSize = size;
         const [outer, inner] = [cell.getBoundingClientRect(), symbol.getBoundingClientRect()];
         return {
           cell: outer.width,
-          inside: inner.top >= outer.top && inner.bottom <= outer.bottom,
-          overflow: getComputedStyle(cell).overflow,
+          inside:
+            inner.top >= outer.top &&
+            inner.bottom <= outer.bottom &&
+            inner.left >= outer.left &&
+            inner.right <= outer.right,
+          overflow: getComputedStyle(symbol).overflow,
         };
-      });
-    const reading = await fit();
+      }, fontSize);
+    const reading = await fit('');
     expect(reading.cell).toBeGreaterThanOrEqual(52);
     expect(reading.cell).toBeLessThan(62);
-    expect(reading.inside).toBe(true);
-    expect(reading.overflow).toBe('hidden');
+    expect(reading).toMatchObject({ inside: true, overflow: 'hidden' });
+    expect(await fit('96px')).toMatchObject({ inside: true, overflow: 'hidden' });
     await page.context().close();
   });
 });

@@ -47,6 +47,7 @@ std::string_view content_type_for(std::string_view key) {
   if (ends_with(key, ".css")) return "text/css";
   if (ends_with(key, ".json")) return "application/json";
   if (ends_with(key, ".woff2")) return "font/woff2";
+  if (ends_with(key, ".png")) return "image/png";
   // The licence texts; fetch's text() reads them as UTF-8 whatever the header says.
   if (ends_with(key, ".txt")) return "text/plain; charset=utf-8";
   return kHtml;
