@@ -344,6 +344,21 @@ class HeldFileSystem : public FaultyFileSystem {
   bool released_ = false;
 };
 
+// Lets the held save go when a test ends, whatever failed.
+struct ReleaseAtEnd {
+  HeldFileSystem& fs;
+  ~ReleaseAtEnd() { fs.release(); }
+};
+
+// Whether `work` finished while the save is held. If not, the save is let go first, so that the
+// futures' ends do not wait for each other.
+template <class T>
+bool done_while_held(std::future<T>& work, HeldFileSystem& fs) {
+  const bool done = work.wait_for(30s) == std::future_status::ready;
+  if (!done) fs.release();
+  return done;
+}
+
 // Reads and changes of the memory copy while a save waits at each step: none of them waits for
 // the save, and a change it did not take stays unsaved for the next one.
 TEST_F(StoreTest, ValuesAreReadAndChangedWhileASaveWaitsForTheFile) {
@@ -354,19 +369,14 @@ TEST_F(StoreTest, ValuesAreReadAndChangedWhileASaveWaitsForTheFile) {
     Store store(file, held);
     store.set("keepRunning", true);
     std::future<FileError> saving = std::async(std::launch::async, [&store] { return store.save(); });
-    struct ReleaseAtEnd {
-      HeldFileSystem& fs;
-      ~ReleaseAtEnd() { fs.release(); }
-    } release_at_end{*held};
+    const ReleaseAtEnd release_at_end{*held};
     ASSERT_TRUE(held->wait_until_held());
 
     std::future<std::optional<StoreValue>> reading = std::async(std::launch::async, [&store] {
       store.set("skinTone", "1F3FD");
       return store.get("keepRunning");
     });
-    const bool answered = reading.wait_for(30s) == std::future_status::ready;
-    if (!answered) held->release();  // before the futures' ends wait for each other
-    ASSERT_TRUE(answered) << "the read waited for the save";
+    ASSERT_TRUE(done_while_held(reading, *held)) << "the read waited for the save";
     EXPECT_EQ(reading.get(), StoreValue(true));
     EXPECT_EQ(saving.wait_for(0s), std::future_status::timeout);
 
@@ -391,15 +401,10 @@ TEST_F(StoreTest, AFailedSaveKeepsTheChangesMadeWhileItRan) {
   store.set("a", 1);
   held->fault = FaultyFileSystem::Fault::write_midway;
   std::future<FileError> saving = std::async(std::launch::async, [&store] { return store.save(); });
-  struct ReleaseAtEnd {
-    HeldFileSystem& fs;
-    ~ReleaseAtEnd() { fs.release(); }
-  } release_at_end{*held};
+  const ReleaseAtEnd release_at_end{*held};
   ASSERT_TRUE(held->wait_until_held());
   std::future<void> changing = std::async(std::launch::async, [&store] { store.set("b", 2); });
-  const bool answered = changing.wait_for(30s) == std::future_status::ready;
-  if (!answered) held->release();
-  ASSERT_TRUE(answered) << "the change waited for the save";
+  ASSERT_TRUE(done_while_held(changing, *held)) << "the change waited for the save";
   held->release();
   EXPECT_NE(saving.get(), std::nullopt);
 
