@@ -46,11 +46,12 @@ const TIMELINE = `
     scriptEvaluated: mark('glyphery:script-evaluated'),
     catalogueMs: start !== null && end !== null ? end - start : null,
     firstGrid: mark('glyphery:first-grid'),
-    // Any other mark of the interface's (a build may set more), by its name.
+    // Any other mark of the interface's (a build may set more), by its name: its first time.
     ...Object.fromEntries(
       performance
         .getEntriesByType('mark')
         .filter((entry) => entry.name.startsWith('glyphery:') && !KNOWN.has(entry.name))
+        .reverse()
         .map((entry) => [entry.name.slice('glyphery:'.length), entry.startTime]),
     ),
   };`;
