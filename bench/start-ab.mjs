@@ -29,6 +29,8 @@ const { makeProfile, startXvfb } = await import('../ui/app-tests/harness.mjs');
 
 /** Times from navigation start, in ms; null where the build sets no such mark. */
 const TIMELINE = `
+  const KNOWN = new Set(['glyphery:catalogue-start', 'glyphery:catalogue-end', 'glyphery:script-start',
+    'glyphery:script-evaluated', 'glyphery:first-grid']);
   const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
   const script = performance.getEntriesByType('resource').find((entry) => entry.name.endsWith('.js'));
   const nav = performance.getEntriesByType('navigation')[0];
@@ -44,6 +46,14 @@ const TIMELINE = `
     scriptEvaluated: mark('glyphery:script-evaluated'),
     catalogueMs: start !== null && end !== null ? end - start : null,
     firstGrid: mark('glyphery:first-grid'),
+    // Any other mark of the interface's (a build may set more), by its name: its first time.
+    ...Object.fromEntries(
+      performance
+        .getEntriesByType('mark')
+        .filter((entry) => entry.name.startsWith('glyphery:') && !KNOWN.has(entry.name))
+        .reverse()
+        .map((entry) => [entry.name.slice('glyphery:'.length), entry.startTime]),
+    ),
   };`;
 
 async function once(display, binary) {
@@ -77,12 +87,20 @@ try {
   rmSync(scratch, { recursive: true, force: true });
 }
 
-const fields = Object.keys(samples.a[0]);
+const valuesOf = (side, field) => samples[side].map((t) => t[field]).filter((v) => v !== null && v !== undefined);
+// In the order of the timeline (the medians of both); the catalogue build is a duration, put last.
+const fields = [...new Set([...samples.a, ...samples.b].flatMap((t) => Object.keys(t)))].sort((x, y) => {
+  const at = (field) => {
+    const middle = median([...valuesOf('a', field), ...valuesOf('b', field)]);
+    return field === 'catalogueMs' || !Number.isFinite(middle) ? Number.MAX_VALUE : middle;
+  };
+  return at(x) - at(y);
+});
 console.log(`start A/B, ${PAIRS} pairs, load ${loadBefore} → ${os.loadavg()[0].toFixed(1)}\nA ${a}\nB ${b}\n`);
 console.log('| ms from navigation (median) | A | B |\n|---|---:|---:|');
 for (const field of fields) {
   const column = (side) => {
-    const values = samples[side].map((t) => t[field]).filter((v) => v !== null);
+    const values = valuesOf(side, field);
     return values.length ? fmtMs(median(values)) : '–';
   };
   console.log(`| ${field} | ${column('a')} | ${column('b')} |`);

@@ -2,7 +2,8 @@ import './start-mark';
 import { render } from 'preact';
 import './style/index.css';
 // Built on import with the first category made, so the first paint has what it shows.
-import { catalogue } from './catalogue';
+import { catalogue, START_TABLE } from './catalogue';
+import { loadLaterCategories } from './catalogue/later-loader';
 import { afterFrames } from './scheduling/frames';
 import { whenIdle } from './scheduling/idle';
 import { startGlyphFallback } from './glyphs/start';
@@ -25,8 +26,12 @@ function prepareCatalogueWhenIdle() {
 }
 
 // Two frames after mounting, the first grid has been painted; the benchmark reads this mark.
+// The other categories are read now; the views draw and search them as soon as they are in.
 afterFrames(2, () => {
   performance.mark('glyphery:first-grid');
-  prepareCatalogueWhenIdle();
+  void loadLaterCategories(catalogue, START_TABLE).then((failure) => {
+    if (failure) console.error('the later categories did not load:', failure.error);
+  });
+  void catalogue.whenComplete().then(prepareCatalogueWhenIdle);
   void startGlyphFallback(catalogue);
 });

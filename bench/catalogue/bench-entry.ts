@@ -21,7 +21,7 @@ function buildFromRawDatasets(): Catalogue {
 
 /** The prepared table with every category made, as after the idle-time preparation (start-up makes only the first). */
 function buildWholeFromPreparedTable(): Catalogue {
-  const catalogue = buildCatalogue();
+  const catalogue = buildCatalogue(PREPARED_TABLE);
   while (catalogue.prepareNextGroup());
   return catalogue;
 }

@@ -1,6 +1,6 @@
 // The generated data file against the catalogue it is shipped with.
 import { describe, expect, it } from 'vitest';
-import { catalogue } from '../catalogue';
+import { wholeCatalogue as catalogue } from '../testing/whole-catalogue';
 import { buildAnimatedData } from '../scripts/gen-animated.mjs';
 import { buildAnimatedIndex, findAnimatedMatch, validateAnimatedData } from './animated-data';
 import { mediaKey } from './media-key';

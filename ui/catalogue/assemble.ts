@@ -1,6 +1,7 @@
 // Turns base records into the catalogue: the hexcode index, the category list and the search.
 
 import type { Catalogue, CategoryEntry, EmojiRecord } from './types';
+import type { GroupHead } from './split-table';
 import { CATEGORY_TABLE, GROUP_NUMBER_BY_KEY } from './tables';
 import { normalizeSearchText, trimWhiteSpace } from './normalize';
 import { NO_PINYIN, PINYIN_FULL, PINYIN_INITIALS, type PinyinIndex } from './pinyin-column';
@@ -97,6 +98,9 @@ export function assembleCatalogue(records: readonly EmojiRecord[], pinyin: Pinyi
   return {
     records,
     categories: buildCategoryList(),
+    complete: true,
+    whenComplete: () => Promise.resolve(),
+    hasGroup: () => true,
     listByGroup: (group) => records.filter((record) => record.group === group),
     countByGroup: (group) => records.reduce((count, record) => count + (record.group === group ? 1 : 0), 0),
     findByHexcode: (hexcode) => (index ??= buildHexcodeIndex(records)).get(hexcode),
@@ -106,53 +110,102 @@ export function assembleCatalogue(records: readonly EmojiRecord[], pinyin: Pinyi
 }
 
 /** One category's base records in catalogue order, made by `decode` when first needed. */
-export interface GroupSource {
-  group: number;
-  count: number;
+export interface GroupSource extends GroupHead {
   decode(): EmojiRecord[];
 }
 
 export interface CatalogueByGroup extends Catalogue {
-  /** Makes the records of the next category not made yet; false when all were made already. */
+  /** Makes the records of the next category in and not made yet; false when there is none. */
   prepareNextGroup(): boolean;
+}
+
+export interface GrowingCatalogue extends CatalogueByGroup {
+  /**
+   * Adds the categories still on their way, in catalogue order, and the pinyin forms of every
+   * record: the catalogue is then complete. Throws when they are not the categories it waits for.
+   */
+  addLaterGroups(later: readonly GroupSource[], pinyin: PinyinIndex): void;
+}
+
+/** Every category in from the start, as one catalogue made one category at a time. */
+export function assembleCatalogueByGroup(
+  sources: readonly GroupSource[],
+  pinyin: PinyinIndex = NO_PINYIN,
+): CatalogueByGroup {
+  return assembleGrowingCatalogue(sources, sources, pinyin);
 }
 
 /**
  * The catalogue over categories made one at a time: a category's list is made on its first
  * `listByGroup`, and whatever needs every record (the record list, search, the hexcode index)
- * makes the rest first, so every answer is the one the whole catalogue gives.
+ * makes the rest first, so every answer is the one the whole catalogue gives. `heads` are all
+ * categories, `first` the records of those that are in from the start (a prefix of `heads`); the
+ * others come through `addLaterGroups`, and until then every answer covers the categories in.
  */
-export function assembleCatalogueByGroup(
-  sources: readonly GroupSource[],
+export function assembleGrowingCatalogue(
+  heads: readonly GroupHead[],
+  first: readonly GroupSource[],
   pinyin: PinyinIndex = NO_PINYIN,
-): CatalogueByGroup {
-  const made: (EmojiRecord[] | undefined)[] = sources.map(() => undefined);
+): GrowingCatalogue {
+  // Whether the sources are the categories of `heads` from `offset` on, in order.
+  const fitsAt = (sources: readonly GroupSource[], offset: number) =>
+    offset + sources.length <= heads.length &&
+    sources.every(({ group, count }, i) => heads[offset + i]!.group === group && heads[offset + i]!.count === count);
+  if (!fitsAt(first, 0)) throw new Error('the first categories are not the first of the catalogue');
+  const sources: (GroupSource | undefined)[] = heads.map((_head, i) => first[i]);
+  const made: (EmojiRecord[] | undefined)[] = heads.map(() => undefined);
   const groupRecords = (i: number) => (made[i] ??= sources[i]!.decode());
-  const positionOf = new Map(sources.map((source, i) => [source.group, i]));
+  const positionOf = new Map(heads.map((head, i) => [head.group, i]));
+  let waitingFrom = first.length;
+  let searchPinyin = pinyin;
   let all: EmojiRecord[] | undefined;
-  const allRecords = () => (all ??= sources.flatMap((_source, i) => groupRecords(i)));
+  const allRecords = () => (all ??= sources.flatMap((source, i) => (source ? groupRecords(i) : [])));
   let index: Map<string, EmojiRecord> | undefined;
-  const catalogue: CatalogueByGroup = {
+  let markComplete = () => {};
+  const completed = new Promise<void>((resolve) => (markComplete = resolve));
+  if (waitingFrom === heads.length) markComplete();
+
+  const catalogue: GrowingCatalogue = {
     get records() {
       return allRecords();
     },
     categories: buildCategoryList(),
+    get complete() {
+      return waitingFrom === heads.length;
+    },
+    whenComplete: () => completed,
+    hasGroup: (group) => {
+      const i = positionOf.get(group);
+      return i === undefined || sources[i] !== undefined;
+    },
     listByGroup: (group) => {
       const i = positionOf.get(group);
-      return i === undefined ? [] : groupRecords(i).slice();
+      return i === undefined || !sources[i] ? [] : groupRecords(i).slice();
     },
     countByGroup: (group) => {
       const i = positionOf.get(group);
-      return i === undefined ? 0 : sources[i]!.count;
+      return i === undefined ? 0 : heads[i]!.count;
     },
     findByHexcode: (hexcode) => (index ??= buildHexcodeIndex(allRecords())).get(hexcode),
     searchCatalogue: (query, options) =>
-      options?.pinyin ? searchRecordsWithPinyin(allRecords(), pinyin, query) : searchRecords(allRecords(), query),
+      options?.pinyin ? searchRecordsWithPinyin(allRecords(), searchPinyin, query) : searchRecords(allRecords(), query),
     prepareNextGroup: () => {
-      const next = made.findIndex((records) => records === undefined);
+      const next = made.findIndex((records, i) => records === undefined && sources[i] !== undefined);
       if (next < 0) return false;
       groupRecords(next);
       return true;
+    },
+    addLaterGroups: (later, laterPinyin) => {
+      if (waitingFrom + later.length !== heads.length || !fitsAt(later, waitingFrom)) {
+        throw new Error('the later categories are not the ones the catalogue waits for');
+      }
+      for (const [i, source] of later.entries()) sources[waitingFrom + i] = source;
+      waitingFrom = heads.length;
+      searchPinyin = laterPinyin;
+      // Made again on next use, over every category.
+      all = undefined;
+      index = undefined;
+      markComplete();
     },
   };
   return catalogue;

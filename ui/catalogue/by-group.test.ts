@@ -76,7 +76,7 @@ describe('catalogue made one category at a time', () => {
   });
 
   it('is built at start with only its first category made', () => {
-    const catalogue = buildCatalogue();
+    const catalogue = buildCatalogue(PREPARED_TABLE);
     const steps: boolean[] = [];
     while (catalogue.prepareNextGroup()) steps.push(true);
     expect(steps).toHaveLength(8);

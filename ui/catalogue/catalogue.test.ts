@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { buildCatalogue, catalogue, CATEGORY_TABLE } from './index';
+import { buildCatalogue, CATEGORY_TABLE } from './index';
+import { PREPARED_TABLE } from './generated/prepared-table-data';
+import { wholeCatalogue as catalogue } from '../testing/whole-catalogue';
 import { buildHexcodeIndex } from './assemble';
 import type { EmojiRecord } from './types';
 
@@ -124,14 +126,14 @@ describe('catalogue built from the shipped data', () => {
   });
 
   it('makes skin variants on first need, the same ones whichever way they are reached', () => {
-    const fresh = buildCatalogue();
+    const fresh = buildCatalogue(PREPARED_TABLE);
     const light = fresh.findByHexcode('1F44B-1F3FB')!;
     const waving = fresh.records.find((record) => record.hexcode === '1F44B')!;
     expect(waving.skins[0]).toBe(light);
     expect(waving.skins).toBe(waving.skins);
     expect(Object.keys(waving)).toEqual(Object.keys(records[0]!));
 
-    const other = buildCatalogue();
+    const other = buildCatalogue(PREPARED_TABLE);
     const handshake = other.records.find((record) => record.hexcode === '1F91D')!;
     const variants = handshake.skins;
     expect(other.findByHexcode(variants[3]!.hexcode)).toBe(variants[3]);
@@ -144,7 +146,7 @@ describe('catalogue built from the shipped data', () => {
   });
 
   it('builds a fresh, equal catalogue on each call', () => {
-    const again = buildCatalogue();
+    const again = buildCatalogue(PREPARED_TABLE);
     expect(again.records).not.toBe(records);
     expect(again.records).toEqual(records);
   });

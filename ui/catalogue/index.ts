@@ -1,32 +1,21 @@
 // The emoji catalogue: built when this module is first imported, so any view that imports it has
-// the catalogue before its first paint. The build makes the first category's records only; each
-// other category is made on its first use, or earlier through `prepareNextGroup` in idle time.
+// the first screen's categories before its first paint. The script carries only those (the start
+// table); the other categories and the pinyin column are a data file that `loadLaterCategories`
+// (later-loader.ts) reads after the first paint. Each category's records are made on its first
+// use, or earlier through `prepareNextGroup` in idle time.
 
-import { assembleCatalogueByGroup, type CatalogueByGroup } from './assemble';
-import { decodePreparedGroup, type PreparedTable } from './prepared-table';
-import { decodePinyinColumn } from './pinyin-column';
-import { PREPARED_TABLE } from './generated/prepared-table-data';
+import type { GrowingCatalogue } from './assemble';
+import { buildStartCatalogue } from './build';
+import { START_TABLE } from './generated/start-table-data';
 
 export type { Catalogue, CategoryEntry, EmojiRecord, SearchOptions } from './types';
-export type { CatalogueByGroup } from './assemble';
+export type { CatalogueByGroup, GrowingCatalogue } from './assemble';
+export { addLaterTable, buildCatalogue, buildStartCatalogue } from './build';
 export { normalizeSearchText } from './normalize';
 export { CATEGORY_TABLE, EXCLUDED_GROUP_KEYS, GROUP_NUMBER_BY_KEY, groups } from './tables';
-
-/** The catalogue from the table embedded at build time, its first category made. */
-export function buildCatalogue(table: PreparedTable = PREPARED_TABLE): CatalogueByGroup {
-  const catalogue = assembleCatalogueByGroup(
-    table.groups.map((prepared) => ({
-      group: prepared.group,
-      count: prepared.count,
-      decode: () => decodePreparedGroup(prepared, table.toneNames),
-    })),
-    decodePinyinColumn(table.pinyin),
-  );
-  catalogue.prepareNextGroup();
-  return catalogue;
-}
+export { START_TABLE };
 
 // The marks let the benchmark read the start-up build's time in the real web view.
 performance.mark('glyphery:catalogue-start');
-export const catalogue: CatalogueByGroup = buildCatalogue();
+export const catalogue: GrowingCatalogue = buildStartCatalogue(START_TABLE);
 performance.mark('glyphery:catalogue-end');

@@ -17,7 +17,7 @@ import {
 } from './pinyin-column';
 import { pinyinFormsOf, recordPinyinForms, withoutRedundantForms } from './pinyin-forms';
 import { PREPARED_TABLE } from './generated/prepared-table-data';
-import { catalogue } from './index';
+import { wholeCatalogue as catalogue } from '../testing/whole-catalogue';
 import { record as fixtureRecord } from '../testing/catalogue-fixture';
 
 describe('pinyin forms', () => {

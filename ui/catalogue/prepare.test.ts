@@ -5,7 +5,7 @@ import shortcodes from 'emojibase-data/en/shortcodes/emojibase.json';
 import type { Datasets, DatasetRecord } from './datasets';
 import { buildRecord, buildRecordsFromDatasets, chineseIndex } from './build-records';
 import { checkDatasets } from './prepare';
-import { catalogue } from './index';
+import { wholeCatalogue as catalogue } from '../testing/whole-catalogue';
 
 const shipped: Datasets = { english, chinese, shortcodes: shortcodes as Datasets['shortcodes'] };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { catalogue } from './index';
+import { wholeCatalogue as catalogue } from '../testing/whole-catalogue';
 import { baseRecordOf, toneOf, withSkinTone } from './skin-tone';
 
 const find = (hexcode: string) => {

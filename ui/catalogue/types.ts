@@ -33,6 +33,16 @@ export interface Catalogue {
   readonly records: readonly EmojiRecord[];
   /** The nine categories in table order. */
   readonly categories: readonly CategoryEntry[];
+  /**
+   * False while some categories' records are still on their way (the start has the first screen's
+   * only; the rest arrive after the first paint). Until then `records`, lookups and search cover the
+   * categories that are in.
+   */
+  readonly complete: boolean;
+  /** Resolves once every category's records are in. */
+  whenComplete(): Promise<void>;
+  /** Whether the group's records are in; `listByGroup` gives none before. */
+  hasGroup(group: number): boolean;
   /** Base records of one group, in catalogue order; a new array on each call. */
   listByGroup(group: number): EmojiRecord[];
   /** The number of base records of one group, without making them. */

@@ -6,7 +6,7 @@
 // MONKEY_ACTIONS sets the number of actions (300 by default), MONKEY_SEED the seed.
 import type { Page, Route } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { catalogue } from '../catalogue';
+import { wholeCatalogue as catalogue } from '../testing/whole-catalogue';
 import { readEndpoints } from '../scripts/endpoints.mjs';
 import { useChromiumApp } from './harness';
 import { FEATURE_TABS, MonkeyModel, seededRandom, type FeatureFlag } from './monkey-model';

@@ -2,7 +2,7 @@
 // anywhere copies the emoji under the pointer, and the keyboard reaches cells that were not drawn.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { catalogue } from '../catalogue';
+import { wholeCatalogue as catalogue } from '../testing/whole-catalogue';
 import { settle, useChromiumApp } from './harness';
 
 const chromium = useChromiumApp();

@@ -89,11 +89,16 @@ export function fallbackRule(sequences: readonly string[], chunkOf: ChunkLookup 
   );
 }
 
-const segmenter =
-  typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
+// Made on the first text to split (a toast), not when the script loads: making a segmenter loads
+// the engine's locale data, about 8 ms before the first render in WebKitGTK.
+let segmenter: Intl.Segmenter | null | undefined;
+const graphemeSegmenter = () =>
+  (segmenter ??=
+    typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null);
 
 export function splitMarked(text: string, has: (sequence: string) => boolean): GlyphSegment[] {
   const segments: GlyphSegment[] = [];
+  const segmenter = graphemeSegmenter();
   if (!segmenter) return text === '' ? segments : [{ text, fallback: false }];
   for (const { segment } of segmenter.segment(text)) {
     const fallback = has(segment);

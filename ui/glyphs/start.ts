@@ -34,9 +34,11 @@ export async function startGlyphFallback(catalogue: CatalogueByGroup): Promise<D
   const marks = fallbackMarks();
   // The system faces are local() faces: loaded on demand, and a canvas does not wait for them. A
   // system without any of the named fonts fails the load: detection then finds everything missing.
+  // Detection goes through every category, so it waits for the later ones too.
   const [chunks] = await Promise.all([
     loadChunkMap(),
     document.fonts.load(`${PROBE_SIZE} ${families}`, FINGERPRINT_PROBES.join('')).catch(() => undefined),
+    catalogue.whenComplete(),
   ]);
   // Before the first mark (the cached ones come at once), so that no element ever names every chunk.
   if ('lookup' in chunks) marks.useChunks(chunks.lookup);

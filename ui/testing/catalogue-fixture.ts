@@ -37,6 +37,9 @@ export function fixtureCatalogue(): Catalogue {
   return {
     records,
     categories,
+    complete: true,
+    whenComplete: () => Promise.resolve(),
+    hasGroup: () => true,
     listByGroup: (group) => records.filter((r) => r.group === group),
     countByGroup: (group) => records.filter((r) => r.group === group).length,
     findByHexcode: (hexcode) => all.find((r) => r.hexcode === hexcode),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { catalogue } from '../../catalogue';
+import { wholeCatalogue as catalogue } from '../../testing/whole-catalogue';
 import { displayName } from '../../catalogue/display-name';
 import { tagsLine, toggleFavorite, toggledFavorites } from './pane-logic';
 import { createMemoryViewStorage } from '../state/testing/memory-view-storage';

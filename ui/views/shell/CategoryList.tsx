@@ -10,8 +10,9 @@ import { registerElement } from './register-element';
 import { LAZY_MARGIN_ABOVE, LAZY_MARGIN_BELOW, sectionsInLazyBand } from '../state/scroll-geometry';
 
 export function CategoryList() {
-  const { store, refs, actions, sections, gridFocus } = useViewModel();
-  const { renderedCategories, skinTone } = useViewState();
+  const { store, refs, actions, sections, gridFocus, catalogue } = useViewModel();
+  // Redrawn when the later categories arrive: a category asked for before then is drawn at once.
+  const { renderedCategories, skinTone, catalogueComplete } = useViewState();
   const listRef = useRef<HTMLDivElement>(null);
   const geometryCheck = useRef<() => void>(() => {});
 
@@ -110,7 +111,7 @@ export function CategoryList() {
 
   // Runs on attaching and after every growth, so a section pushed into range by a grid's
   // change of height is drawn without waiting for a scroll.
-  useLayoutEffect(() => geometryCheck.current(), [renderedCategories]);
+  useLayoutEffect(() => geometryCheck.current(), [renderedCategories, catalogueComplete]);
 
   return (
     <div class="emoji-list" ref={listRef} onScroll={actions.syncActiveFromScroll}>
@@ -125,7 +126,7 @@ export function CategoryList() {
             <strong>{`${section.icon} ${section.label}`}</strong>
             <span>{countText(section.count)}</span>
           </div>
-          {renderedCategories.has(section.key) ? (
+          {renderedCategories.has(section.key) && catalogue.hasGroup(section.group) ? (
             <EmojiGrid
               records={section.records}
               onSelect={actions.selectEmoji}

@@ -23,10 +23,11 @@ function useSameList(records: readonly EmojiRecord[]): readonly EmojiRecord[] {
 
 function FlatList({ kind }: { kind: FlatViewKind }) {
   const { catalogue, actions, gridFocus } = useViewModel();
-  const { searchQuery, pinyinSearch, favorites, recentEmojis, skinTone } = useViewState();
+  const { searchQuery, pinyinSearch, favorites, recentEmojis, skinTone, catalogueComplete } = useViewState();
+  // Built again when the later categories arrive: a query typed before then gets all its results.
   const built = useMemo(
     () => flatListFor(kind, { searchQuery, pinyinSearch, favorites, recentEmojis }, catalogue),
-    [kind, searchQuery, pinyinSearch, favorites, recentEmojis, catalogue],
+    [kind, searchQuery, pinyinSearch, favorites, recentEmojis, catalogue, catalogueComplete],
   );
   const records = useSameList(built);
   const head = sectionHeadFor(kind, records.length);
@@ -53,7 +54,8 @@ function FlatList({ kind }: { kind: FlatViewKind }) {
           />
         </div>
       ) : (
-        <div class="empty-state">{head.emptyText}</div>
+        // Nothing found yet is not nothing found while categories are still on their way.
+        <div class="empty-state">{catalogueComplete ? head.emptyText : ''}</div>
       )}
     </>
   );

@@ -16,6 +16,7 @@ function setup(
     copyOk?: boolean;
     storage?: Partial<ViewStorage>;
     pasteBack?: PasteBackPort;
+    catalogue?: ViewActionDeps['catalogue'];
   } = {},
 ) {
   const store = new ViewStore({ ...initialViewState(31), ...options.state });
@@ -33,7 +34,7 @@ function setup(
       return options.copyOk ?? true;
     },
     waitFrames: () => Promise.resolve(),
-    catalogue,
+    catalogue: options.catalogue ?? catalogue,
     pasteBack: options.pasteBack ?? {
       readClipboard: () => Promise.reject(new Error('not expected')),
       writeClipboard: () => Promise.reject(new Error('not expected')),
@@ -352,6 +353,26 @@ describe('taking an emoji in the typing flow', () => {
     store.set({ searchQuery: 'no such emoji' });
     expect(await actions.takeFirstResult()).toBe(false);
     expect(copied).toHaveLength(1);
+  });
+
+  it('takes the first of all results on Enter pressed before the later categories are in', async () => {
+    let arrive = () => {};
+    const arrived = new Promise<void>((resolve) => (arrive = resolve));
+    let complete = false;
+    // The first category's match first while it is alone; a later category's plain match leads after.
+    const growing = {
+      ...catalogue,
+      whenComplete: () => arrived,
+      searchCatalogue: () => (complete ? [wave, grinning] : [grinning]),
+    };
+    const { actions, copied } = setup({ state: { searchQuery: 'wave' }, catalogue: growing });
+    const taken = actions.takeFirstResult();
+    for (let turn = 0; turn < 10; turn++) await Promise.resolve();
+    expect(copied).toEqual([]);
+    complete = true;
+    arrive();
+    expect(await taken).toBe(true);
+    expect(copied).toEqual(['👋']);
   });
 
   it('pastes into the previous window only with the setting on and a desktop that can', async () => {

@@ -47,7 +47,7 @@ export interface ViewActionDeps {
   categories: readonly Pick<CategoryEntry, 'key'>[];
   storage: ViewStorage;
   /** For the first result of a search. */
-  catalogue?: Pick<Catalogue, 'findByHexcode' | 'searchCatalogue'>;
+  catalogue?: Pick<Catalogue, 'findByHexcode' | 'searchCatalogue' | 'whenComplete'>;
   pasteBack?: PasteBackPort;
   copyText?: (text: string) => Promise<boolean>;
   now?: () => number;
@@ -148,6 +148,9 @@ export function createViewActions(deps: ViewActionDeps): ViewActions {
     async takeFirstResult() {
       const state = store.get();
       if (!deps.catalogue || !isSearchActive(state.searchQuery)) return false;
+      // The first of all results for the query as it was: a later category may hold a plain match,
+      // which comes before a pinyin match of the first category.
+      await deps.catalogue.whenComplete();
       const first = flatListFor('search', state, deps.catalogue)[0];
       if (!first) return false;
       await selectEmoji(first);

@@ -70,6 +70,7 @@ export function sectionHeadFor(kind: FlatViewKind, count: number): SectionHead {
 
 export interface CategorySection {
   key: string;
+  group: number;
   label: string;
   icon: string;
   records: readonly EmojiRecord[];
@@ -77,18 +78,22 @@ export interface CategorySection {
 }
 
 export function buildCategorySections(
-  catalogue: Pick<Catalogue, 'categories' | 'listByGroup' | 'countByGroup'>,
+  catalogue: Pick<Catalogue, 'categories' | 'listByGroup' | 'countByGroup' | 'hasGroup'>,
 ): CategorySection[] {
   return catalogue.categories.map((category) => {
     let records: readonly EmojiRecord[] | undefined;
     return {
       key: category.key,
+      group: category.group,
       label: category.label,
       icon: category.icon,
       // Read when the section's grid is first drawn: the catalogue makes a category's records on
-      // first need, and the first paint draws only the categories in view.
+      // first need, and the first paint draws only the categories in view. Kept once they are in.
       get records() {
-        return (records ??= catalogue.listByGroup(category.group));
+        if (records) return records;
+        const list = catalogue.listByGroup(category.group);
+        if (catalogue.hasGroup(category.group)) records = list;
+        return list;
       },
       count: catalogue.countByGroup(category.group),
     };

@@ -55,6 +55,11 @@ export interface ViewState extends Preferences {
   detailRevealed: boolean;
   /** Category keys whose grids are drawn; only grows. */
   renderedCategories: ReadonlySet<string>;
+  /**
+   * Every category's records are in (the later ones arrive after the first paint): until then a
+   * category not in keeps its placeholder, and search and the lists cover the categories in.
+   */
+  catalogueComplete: boolean;
   /** Inner width of the category list in pixels; 0 while not measured. */
   listWidth: number;
   /** Empty means no toast. */
@@ -91,6 +96,7 @@ export function initialViewState(emojiSize: number = EMOJI_SIZE_DEFAULT, skinTon
     selectedEmoji: null,
     detailRevealed: false,
     renderedCategories: new Set([FIRST_CATEGORY_KEY]),
+    catalogueComplete: true,
     listWidth: 0,
     toastText: '',
     favorites: [],
