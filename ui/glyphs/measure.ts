@@ -20,6 +20,42 @@ export interface GlyphProbe {
   references(): GlyphReferences;
 }
 
+/** Columns either side of the ink box that antialiasing may still touch. */
+const EDGE = 2;
+
+/**
+ * The columns to read back after drawing at `left`: up to the right edge of the text's ink box or
+ * its advance, whichever is further, and never past the canvas. Every read allocates a fresh copy
+ * of the pixels, and detection reads thousands: the whole canvas, six glyphs wide for a split
+ * sequence's pieces, left tens of megabytes for the collector while a single glyph covers a third.
+ */
+export function readWidth(
+  left: number,
+  text: Pick<TextMetrics, 'width' | 'actualBoundingBoxRight'>,
+  canvasWidth: number,
+): number {
+  const right = left + Math.max(text.width, text.actualBoundingBoxRight);
+  if (!Number.isFinite(right)) return canvasWidth;
+  return Math.max(1, Math.min(canvasWidth, Math.ceil(right) + EDGE));
+}
+
+/** Ink and colour pixels of RGBA data. */
+export function countInk(pixels: ArrayLike<number>): { ink: number; colour: number } {
+  let ink = 0;
+  let colour = 0;
+  for (let i = 0; i < pixels.length; i += 4) {
+    const alpha = pixels[i + 3]!;
+    if (alpha <= INK_ALPHA) continue;
+    ink++;
+    if (alpha < COLOUR_ALPHA) continue;
+    const r = pixels[i]!;
+    const g = pixels[i + 1]!;
+    const b = pixels[i + 2]!;
+    if (Math.max(r, g, b) - Math.min(r, g, b) >= COLOUR_SPREAD) colour++;
+  }
+  return { ink, colour };
+}
+
 /** `fontFamilies` is a CSS family list, as the cells have it. */
 export function createGlyphProbe(fontFamilies: string, document: Document = globalThis.document): GlyphProbe {
   const canvas = document.createElement('canvas');
@@ -31,8 +67,8 @@ export function createGlyphProbe(fontFamilies: string, document: Document = glob
   context.textBaseline = 'middle';
   // A text glyph draws in black: no colour.
   context.fillStyle = '#000';
+  const left = SIZE / 4;
 
-  const advance = (sequence: string) => context.measureText(sequence).width;
   const metrics = (sequence: string) => {
     const text = context.measureText(sequence);
     return [
@@ -42,22 +78,13 @@ export function createGlyphProbe(fontFamilies: string, document: Document = glob
     ];
   };
   const measure = (sequence: string): GlyphMeasurement => {
+    const text = context.measureText(sequence);
+    // Ink left of the origin lands in the first columns, which are always read.
+    const width = readWidth(left, text, canvas.width);
     context.clearRect(0, 0, canvas.width, canvas.height);
-    context.fillText(sequence, SIZE / 4, canvas.height / 2);
-    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let ink = 0;
-    let colour = 0;
-    for (let i = 0; i < pixels.length; i += 4) {
-      const alpha = pixels[i + 3]!;
-      if (alpha <= INK_ALPHA) continue;
-      ink++;
-      if (alpha < COLOUR_ALPHA) continue;
-      const r = pixels[i]!;
-      const g = pixels[i + 1]!;
-      const b = pixels[i + 2]!;
-      if (Math.max(r, g, b) - Math.min(r, g, b) >= COLOUR_SPREAD) colour++;
-    }
-    return { advance: advance(sequence), ink, colour };
+    context.fillText(sequence, left, canvas.height / 2);
+    const { ink, colour } = countInk(context.getImageData(0, 0, width, canvas.height).data);
+    return { advance: text.width, ink, colour };
   };
   return {
     measure,
