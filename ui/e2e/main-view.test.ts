@@ -309,8 +309,9 @@ describe('category list', () => {
     expect(run.missing).toEqual([]);
     expect(run.cells).toBe(1914);
     expect(run.partial).toBe(0);
-    // A category has up to ~400 cells; drawn whole it would come in one frame.
-    expect(Math.max(...run.madePerFrame)).toBeLessThanOrEqual(2 * CELLS_PER_FRAME);
+    // A category has up to ~400 cells; drawn whole it would come in one frame. The first count is
+    // of the frames before the scroll (the list still, when steps are larger).
+    expect(Math.max(...run.madePerFrame.slice(1))).toBeLessThanOrEqual(2 * CELLS_PER_FRAME);
 
     // At another width the blocks of rows are cut again at the new column count: no row ends early.
     await page.setViewportSize({ width: 1000, height: 800 });

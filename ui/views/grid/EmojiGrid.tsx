@@ -128,6 +128,8 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> implements
   /** The rows drawn in steps so far, ahead of the state while a redraw waits. */
   private stepped: RowRange = { first: 0, last: 0 };
   private stepping = false;
+  /** Where the view stood at the last step, in the grid's coordinates. */
+  private stepViewTop: number | null = null;
   private element: HTMLDivElement | null = null;
   private list: HTMLElement | null = null;
   private resizeObserver: ResizeObserver | null = null;
@@ -207,12 +209,16 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> implements
     return this.props.inSteps === true && !this.props.windowed && !this.state.whole;
   }
 
-  distance(): number {
+  look(): { distance: number; moved: boolean } {
     const grid = this.element;
     const list = this.list;
     const layout = this.state.layout;
-    if (!grid || !list || !layout) return 0;
-    return gridDistance(this.props.records.length, layout, this.viewSpan(grid, list));
+    if (!grid || !list || !layout) return { distance: 0, moved: false };
+    const view = this.viewSpan(grid, list);
+    return {
+      distance: gridDistance(this.props.records.length, layout, view),
+      moved: this.stepViewTop !== null && view.top !== this.stepViewTop,
+    };
   }
 
   /** Draws the rows in or near view and up to `budget` cells more; yields the cells added. */
@@ -224,7 +230,9 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> implements
     const layout = this.state.layout ?? this.measureLayout(grid);
     if (!layout) return 0;
     const before = this.stepped;
-    const next = growWindow(records.length, layout, before, this.viewSpan(grid, list), budget);
+    const view = this.viewSpan(grid, list);
+    this.stepViewTop = view.top;
+    const next = growWindow(records.length, layout, before, view, budget);
     if (next.first === before.first && next.last === before.last && this.state.layout !== null) return 0;
     this.stepped = next;
     const whole = next.first === 0 && next.last >= rowCount(records.length, layout.columns);

@@ -2,11 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { createDrawSteps, type SteppedGrid } from './draw-steps';
 
 /** A grid that needs `needed` cells drawn whatever the budget, then has `left` more to draw. */
-function fakeGrid(distance: number, left: number, needed = 0) {
+function fakeGrid(distance: number, left: number, needed = 0, moved = true) {
   const steps: number[] = [];
   const grid: SteppedGrid & { steps: number[] } = {
     steps,
-    distance: () => distance,
+    look: () => ({ distance, moved }),
     step(budget) {
       const drawn = Math.min(left, needed + Math.max(budget - needed, 0));
       left -= drawn;
@@ -45,7 +45,7 @@ function manualSchedule() {
 describe('drawing grids in steps', () => {
   it('shares one budget per frame, the grid nearest the view first, and stops once every grid is removed', async () => {
     const frames = manualSchedule();
-    const steps = createDrawSteps(48, frames.schedule, frames.layOut);
+    const steps = createDrawSteps(48, 192, frames.schedule, frames.layOut);
     const far = fakeGrid(2000, 100);
     const near = fakeGrid(900, 30);
     steps.add(far);
@@ -62,12 +62,25 @@ describe('drawing grids in steps', () => {
 
   it('lets the rows in view through past the budget, leaving the other grids none that frame', async () => {
     const frames = manualSchedule();
-    const steps = createDrawSteps(48, frames.schedule, frames.layOut);
+    const steps = createDrawSteps(48, 192, frames.schedule, frames.layOut);
     const shown = fakeGrid(0, 200, 80);
     const next = fakeGrid(500, 100);
     steps.add(shown);
     steps.add(next);
     await frames.runFrame();
     expect([shown.steps, next.steps]).toEqual([[80], [0]]);
+  });
+
+  it('draws the larger budget while no list has moved, the usual one once any has', async () => {
+    const frames = manualSchedule();
+    const steps = createDrawSteps(48, 192, frames.schedule, frames.layOut);
+    const still = fakeGrid(900, 500, 0, false);
+    steps.add(still);
+    await frames.runFrame();
+    expect(still.steps).toEqual([192]);
+    const scrolled = fakeGrid(1500, 500, 0, true);
+    steps.add(scrolled);
+    await frames.runFrame();
+    expect([still.steps, scrolled.steps]).toEqual([[192, 48], [0]]);
   });
 });

@@ -4,10 +4,18 @@
 
 /** About seven rows at the usual width: the drawing stays well ahead of a 240 px scroll a frame (about three rows). */
 export const CELLS_PER_FRAME = 72;
+/**
+ * While no grid's list has moved since the last step nothing on screen moves, so a frame may take
+ * longer: the band drawn after the first paint is mostly done before the list is first scrolled.
+ */
+export const CELLS_PER_STILL_FRAME = 4 * CELLS_PER_FRAME;
 
 export interface SteppedGrid {
-  /** How far the grid is from the visible part of its list (0 when some of it shows). */
-  distance(): number;
+  /**
+   * How far the grid is from the visible part of its list (0 when some of it shows), and whether
+   * the list has scrolled since the grid's last step.
+   */
+  look(): { distance: number; moved: boolean };
   /** Draws the rows in or near view and up to `budget` cells more; yields the cells it drew. */
   step(budget: number): number;
 }
@@ -40,6 +48,7 @@ function layOutNow(): void {
 
 export function createDrawSteps(
   budget = CELLS_PER_FRAME,
+  stillBudget = CELLS_PER_STILL_FRAME,
   schedule: (task: () => void) => () => void = afterNextPaint,
   layOut: () => void = layOutNow,
 ): DrawSteps {
@@ -51,12 +60,13 @@ export function createDrawSteps(
   // grids have drawn).
   const runStep = () => {
     cancel = null;
-    let left = budget;
-    const order = [...pending].map((grid) => ({ grid, distance: grid.distance() }));
+    const order = [...pending].map((grid) => ({ grid, ...grid.look() }));
     order.sort((a, b) => a.distance - b.distance);
+    const full = order.some((entry) => entry.moved) ? budget : stillBudget;
+    let left = full;
     for (const { grid } of order) left -= grid.step(Math.max(left, 0));
     // After the redraws the steps asked for, which run as microtasks queued before this one.
-    if (left < budget) queueMicrotask(layOut);
+    if (left < full) queueMicrotask(layOut);
     if (pending.size > 0) cancel = schedule(runStep);
   };
 
