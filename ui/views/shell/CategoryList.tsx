@@ -145,7 +145,9 @@ export function CategoryList() {
               focus={gridFocus}
               skinTone={skinTone}
               inSteps={drawnInSteps.current.has(section.key)}
-              placeholderHeight={actions.placeholderHeight(section.count)}
+              placeholderHeight={
+                drawnInSteps.current.has(section.key) ? actions.placeholderHeight(section.count) : undefined
+              }
             />
           ) : (
             <div
