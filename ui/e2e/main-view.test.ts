@@ -1,5 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { CELLS_PER_FRAME } from '../views/grid/draw-steps';
 import { placeholderHeight } from '../views/grid/metrics';
 import { settle, useChromiumApp } from './harness';
 
@@ -241,6 +242,91 @@ describe('category list', () => {
     await scrollListTo(page, symbols + 19);
     await settle(page);
     expect(await activeRailLabel(page)).toBe('❤️符号');
+    await page.context().close();
+  });
+
+  it('draws a category entering the band over several frames, never showing a row it has not drawn', async () => {
+    // Scrolled 240 px a frame from the top to the end, as the benchmark does. In each frame's
+    // callback, right after the scroll (nothing else changes the list before that frame is
+    // painted): the cells made since the last frame, and the cells the view shows against those
+    // the whole grids would show there.
+    const page = await chromium.open();
+    await page.waitForFunction(() => document.querySelectorAll('.emoji-list .emoji-grid').length >= 2);
+    await settle(page);
+    const run = await page.evaluate(async () => {
+      const list = document.querySelector<HTMLElement>('.emoji-list')!;
+      let made = 0;
+      const observer = new MutationObserver((records) => {
+        for (const record of records)
+          for (const node of record.addedNodes)
+            if (node instanceof HTMLElement)
+              made += node.classList.contains('emoji-cell') ? 1 : node.querySelectorAll('.emoji-cell').length;
+      });
+      observer.observe(list, { childList: true, subtree: true });
+      const missing: string[] = [];
+      // Rows not drawn stand as the grid's padding and spacers: the view must not reach any of them.
+      const checkView = (frame: number) => {
+        const view = list.getBoundingClientRect();
+        for (const grid of list.querySelectorAll<HTMLElement>('.emoji-grid')) {
+          const box = grid.getBoundingClientRect();
+          const style = getComputedStyle(grid);
+          const blanks = [
+            { top: box.top, bottom: box.top + Number.parseFloat(style.paddingTop) },
+            { top: box.bottom - Number.parseFloat(style.paddingBottom), bottom: box.bottom },
+            ...[...grid.querySelectorAll('.emoji-grid-spacer')].map((spacer) => spacer.getBoundingClientRect()),
+          ];
+          for (const blank of blanks) {
+            if (blank.bottom - blank.top > 0.5 && blank.top < view.bottom && blank.bottom > view.top)
+              missing.push(`frame ${frame}: ${grid.getAttribute('aria-label')} shows ${blank.top}–${blank.bottom}`);
+          }
+        }
+      };
+      const madePerFrame: number[] = [];
+      for (let frame = 0; frame < 400; frame++) {
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        madePerFrame.push(made);
+        made = 0;
+        const before = list.scrollTop;
+        list.scrollTo({ top: before + 240, behavior: 'instant' });
+        checkView(frame);
+        if (list.scrollTop === before) break;
+      }
+      // The drawing carries on after the scroll until every grid is whole.
+      for (
+        let frame = 0;
+        frame < 60 && list.querySelectorAll('.emoji-grid-spacer, .emoji-grid[style*="padding"]').length > 0;
+        frame++
+      )
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      observer.disconnect();
+      return {
+        madePerFrame,
+        missing,
+        cells: list.querySelectorAll('.emoji-cell').length,
+        partial: list.querySelectorAll('.emoji-grid[style*="padding"]').length,
+      };
+    });
+    expect(run.missing).toEqual([]);
+    expect(run.cells).toBe(1914);
+    expect(run.partial).toBe(0);
+    // A category has up to ~400 cells; drawn whole it would come in one frame. The first count is
+    // of the frames before the scroll (the list still, when steps are larger).
+    expect(Math.max(...run.madePerFrame.slice(1))).toBeLessThanOrEqual(2 * CELLS_PER_FRAME);
+
+    // At another width the blocks of rows are cut again at the new column count: no row ends early.
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await settle(page);
+    const shortRows = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.emoji-list .emoji-grid')].flatMap((grid) => {
+        const columns = getComputedStyle(grid).gridTemplateColumns.split(' ').length;
+        const blocks = [...grid.querySelectorAll('.emoji-rows')];
+        return blocks
+          .slice(0, -1)
+          .filter((block) => block.childElementCount % columns !== 0)
+          .map((block) => `${grid.getAttribute('aria-label')}: ${block.childElementCount} cells, ${columns} columns`);
+      }),
+    );
+    expect(shortRows).toEqual([]);
     await page.context().close();
   });
 

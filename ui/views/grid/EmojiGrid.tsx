@@ -1,14 +1,29 @@
 // A grid of emoji cells. Cells behave as buttons: click, Enter or Space selects and copies. The grid
 // is one tab stop; arrow keys, Home, End, PageUp and PageDown move the focus (focus.ts).
 // The grid listens once for all its cells. A windowed grid (a long flat list) draws only the rows in
-// or near the visible part of its list and the row of its tab stop (row-window.ts).
+// or near the visible part of its list and the row of its tab stop (row-window.ts). A grid drawn in
+// steps (a category entering the band out of view) draws the rows in or near view at once and the
+// others a bounded number per frame (draw-steps.ts) until it is whole; it keeps its full height
+// throughout.
 import { Component } from 'preact';
 import { displayName } from '../../catalogue/display-name';
 import { withSkinTone } from '../../catalogue/skin-tone';
 import type { EmojiRecord } from '../../catalogue/types';
 import type { GridFocus } from './focus';
 import { readGridColumns } from './columns';
-import { planRows, windowCovers, windowFor, type GridLayout, type RowRange, type ViewSpan } from './row-window';
+import { drawSteps, type SteppedGrid } from './draw-steps';
+import {
+  cellsIn,
+  gridDistance,
+  growWindow,
+  planRows,
+  rowCount,
+  windowCovers,
+  windowFor,
+  type GridLayout,
+  type RowRange,
+  type ViewSpan,
+} from './row-window';
 
 export interface EmojiGridProps {
   records: readonly EmojiRecord[];
@@ -22,6 +37,12 @@ export interface EmojiGridProps {
   windowed?: boolean;
   /** The default skin tone's modifier ('' for none): cells with skin variants show that variant. */
   skinTone?: string;
+  /**
+   * Draw the rows out of view over the next frames (fixed at the grid's creation), standing at
+   * `placeholderHeight` px until its layout is measured before the first paint.
+   */
+  inSteps?: boolean;
+  placeholderHeight?: number;
 }
 
 /**
@@ -34,6 +55,8 @@ export const DRAWN_WHOLE_UP_TO = 120;
 interface WindowState {
   layout: GridLayout | null;
   window: RowRange;
+  /** A grid drawn in steps that has drawn all its rows. */
+  whole: boolean;
 }
 
 /**
@@ -43,14 +66,55 @@ interface WindowState {
 function emojiCell(base: EmojiRecord, index: number, tone: string) {
   const record = withSkinTone(base, tone);
   const title = displayName(record);
-  // The tab stop (tabindex 0 or -1) is set by the grid focus once the cells are in the document.
+  // Made out of the tab order; the grid focus gives its tab stop tabindex 0 once the cells are in
+  // the document, and so touches only that cell.
   return (
-    <div key={record.hexcode} class="emoji-cell" role="button" data-index={index} title={title} aria-label={title}>
+    <div
+      key={record.hexcode}
+      class="emoji-cell"
+      role="button"
+      tabIndex={-1}
+      data-index={index}
+      title={title}
+      aria-label={title}
+    >
       <span class="emoji-symbol" aria-hidden="true" data-glyph={record.emoji}>
         {record.emoji}
       </span>
     </div>
   );
+}
+
+/**
+ * A grid drawn in steps holds its rows in blocks of this many, each a grid of its own: a step adds
+ * blocks, and neither the script nor the layout goes through the blocks drawn before.
+ */
+const BLOCK_ROWS = 4;
+
+function nextBlockRow(row: number): number {
+  return (Math.floor(row / BLOCK_ROWS) + 1) * BLOCK_ROWS;
+}
+
+interface CellRowsProps {
+  records: readonly EmojiRecord[];
+  /** Cells first to end (exclusive), whole rows. */
+  first: number;
+  end: number;
+  tone: string;
+}
+
+/** A block of rows, drawn again only when its cells change. */
+class CellRows extends Component<CellRowsProps> {
+  override shouldComponentUpdate(next: CellRowsProps): boolean {
+    const { records, first, end, tone } = this.props;
+    return next.records !== records || next.first !== first || next.end !== end || next.tone !== tone;
+  }
+
+  override render({ records, first, end, tone }: CellRowsProps) {
+    const cells = [];
+    for (let index = first; index < end; index++) cells.push(emojiCell(records[index]!, index, tone));
+    return <div class="emoji-rows">{cells}</div>;
+  }
 }
 
 /** Within the layout's rounding: a cell's measured height and its column's width may differ by that. */
@@ -59,8 +123,13 @@ function sameLayout(a: GridLayout | null, b: GridLayout): boolean {
 }
 
 /** Redraws only when its list or its window changes: a grid of hundreds of cells must not follow every toast. */
-export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
-  override state: WindowState = { layout: null, window: { first: 0, last: 0 } };
+export class EmojiGrid extends Component<EmojiGridProps, WindowState> implements SteppedGrid {
+  override state: WindowState = { layout: null, window: { first: 0, last: 0 }, whole: false };
+  /** The rows drawn in steps so far, ahead of the state while a redraw waits. */
+  private stepped: RowRange = { first: 0, last: 0 };
+  private stepping = false;
+  /** Where the view stood at the last step, in the grid's coordinates. */
+  private stepViewTop: number | null = null;
   private element: HTMLDivElement | null = null;
   private list: HTMLElement | null = null;
   private resizeObserver: ResizeObserver | null = null;
@@ -74,7 +143,7 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
 
   private cellRecord(target: EventTarget | null): EmojiRecord | undefined {
     const cell = (target as Element | null)?.closest?.<HTMLElement>('[data-index]');
-    if (!cell || cell.parentElement !== this.element) return undefined;
+    if (!cell || cell.closest('.emoji-grid') !== this.element) return undefined;
     return this.props.records[Number(cell.dataset.index)];
   }
 
@@ -134,7 +203,67 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
     this.setState({ layout, window: windowFor(records.length, layout, view) });
   };
 
-  private readonly onListScroll = () => this.update(false);
+  private readonly onListScroll = () => (this.stepping ? this.step(0) : this.update(false));
+
+  private drawsInSteps(): boolean {
+    return this.props.inSteps === true && !this.props.windowed && !this.state.whole;
+  }
+
+  look(): { distance: number; moved: boolean } {
+    const grid = this.element;
+    const list = this.list;
+    const layout = this.state.layout;
+    if (!grid || !list || !layout) return { distance: 0, moved: false };
+    const view = this.viewSpan(grid, list);
+    return {
+      distance: gridDistance(this.props.records.length, layout, view),
+      moved: this.stepViewTop !== null && view.top !== this.stepViewTop,
+    };
+  }
+
+  /** Draws the rows in or near view and up to `budget` cells more; yields the cells added. */
+  step(budget: number): number {
+    const grid = this.element;
+    const list = this.list;
+    if (!grid || !list || !this.stepping) return 0;
+    const { records } = this.props;
+    const layout = this.state.layout ?? this.measureLayout(grid);
+    if (!layout) return 0;
+    const before = this.stepped;
+    const view = this.viewSpan(grid, list);
+    this.stepViewTop = view.top;
+    const next = growWindow(records.length, layout, before, view, budget);
+    if (next.first === before.first && next.last === before.last && this.state.layout !== null) return 0;
+    this.stepped = next;
+    const whole = next.first === 0 && next.last >= rowCount(records.length, layout.columns);
+    if (whole) this.stopSteps();
+    this.setState({ layout, window: next, whole });
+    return Math.max(cellsIn(records.length, layout.columns, next) - cellsIn(records.length, layout.columns, before), 0);
+  }
+
+  private startSteps(list: HTMLElement): void {
+    this.stepping = true;
+    this.list = list;
+    list.addEventListener('scroll', this.onListScroll, { passive: true });
+    if (typeof ResizeObserver === 'function') {
+      this.resizeObserver = new ResizeObserver(() => {
+        const layout = this.element ? this.measureLayout(this.element) : null;
+        if (layout && !sameLayout(this.state.layout, layout)) this.setState({ layout });
+      });
+      this.resizeObserver.observe(list);
+    }
+    drawSteps.add(this);
+    // Before the first paint: the rows in view, with the full height kept below and above them.
+    this.step(0);
+  }
+
+  private stopSteps(): void {
+    if (!this.stepping) return;
+    this.stepping = false;
+    drawSteps.remove(this);
+    this.list?.removeEventListener('scroll', this.onListScroll);
+    // The resize observer stays until unmounting: the blocks are cut at the measured columns.
+  }
 
   override shouldComponentUpdate(next: EmojiGridProps, nextState: WindowState): boolean {
     return (
@@ -144,12 +273,19 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
       next.gridKey !== this.props.gridKey ||
       next.label !== this.props.label ||
       next.windowed !== this.props.windowed ||
-      next.skinTone !== this.props.skinTone
+      next.skinTone !== this.props.skinTone ||
+      next.inSteps !== this.props.inSteps
     );
   }
 
   override componentDidMount(): void {
     this.props.focus.drawn(this.props.gridKey);
+    if (this.drawsInSteps() && this.element) {
+      const list = this.element.closest<HTMLElement>('.emoji-list');
+      if (list) this.startSteps(list);
+      else this.setState({ whole: true });
+      return;
+    }
     if (!this.props.windowed || !this.element) return;
     this.list = this.element.closest<HTMLElement>('.emoji-list');
     if (!this.list) return;
@@ -166,19 +302,29 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
     const recordsChanged = previous.records !== this.props.records;
     this.props.focus.drawn(this.props.gridKey);
     if (this.props.windowed) this.update(recordsChanged || !this.rowMeasured);
+    else if (this.stepping && !this.rowMeasured && this.element) {
+      // Measured from the column width before any cell existed; a drawn cell gives the true height.
+      const layout = this.measureLayout(this.element);
+      if (this.rowMeasured && layout && !sameLayout(this.state.layout, layout)) this.setState({ layout });
+    }
   }
 
   override componentWillUnmount(): void {
+    this.stopSteps();
     this.list?.removeEventListener('scroll', this.onListScroll);
     this.resizeObserver?.disconnect();
     this.resizeObserver = null;
     this.list = null;
   }
 
-  private renderWindowed(records: readonly EmojiRecord[], gridKey: string) {
+  private renderWindowed(records: readonly EmojiRecord[], gridKey: string, inBlocks: boolean) {
     const { layout, window } = this.state;
     // Until the grid is measured (before the first paint) it draws no cells.
-    if (!layout) return { cells: [], style: undefined };
+    if (!layout) {
+      const height = this.props.placeholderHeight;
+      return { cells: [], style: inBlocks && height ? { minHeight: `${height}px` } : undefined };
+    }
+    const tone = this.props.skinTone ?? '';
     const pinned = Math.floor(this.props.focus.tabStop(gridKey) / layout.columns);
     const plan = planRows(records.length, layout, window, [pinned]);
     const cells = [];
@@ -193,22 +339,38 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> {
           />,
         );
       }
+      if (inBlocks) {
+        for (let row = segment.first; row < segment.last; row = nextBlockRow(row)) {
+          const last = Math.min(nextBlockRow(row), segment.last);
+          cells.push(
+            <CellRows
+              key={`rows-${row}`}
+              records={records}
+              first={row * layout.columns}
+              end={Math.min(last * layout.columns, records.length)}
+              tone={tone}
+            />,
+          );
+        }
+        continue;
+      }
       const end = Math.min(segment.last * layout.columns, records.length);
       for (let index = segment.first * layout.columns; index < end; index++) {
-        const record = records[index]!;
-        cells.push(emojiCell(record, index, this.props.skinTone ?? ''));
+        cells.push(emojiCell(records[index]!, index, tone));
       }
     }
+    if (this.state.whole) return { cells, style: undefined };
     const top = plan.segments[0]?.gapBefore ?? 0;
     return { cells, style: { paddingTop: `${top}px`, paddingBottom: `${plan.paddingBottom}px` } };
   }
 
-  override render({ records, label, windowed, gridKey, focus }: EmojiGridProps) {
+  override render({ records, label, windowed, gridKey, focus, inSteps }: EmojiGridProps) {
     // Before the rows are planned around the tab stop: a list of new content starts at its first cell.
     focus.showRecords(gridKey, records);
+    const inBlocks = inSteps === true && !windowed && (this.state.layout !== null || !this.state.whole);
     const { cells, style } =
-      windowed && records.length > DRAWN_WHOLE_UP_TO
-        ? this.renderWindowed(records, gridKey)
+      (windowed && records.length > DRAWN_WHOLE_UP_TO) || inBlocks
+        ? this.renderWindowed(records, gridKey, inBlocks)
         : {
             cells: records.map((record, index) => emojiCell(record, index, this.props.skinTone ?? '')),
             style: undefined,

@@ -98,7 +98,11 @@ export function createGridFocus(): GridFocus {
       stop = 0;
       tabStops.set(key, 0);
     }
-    for (const cell of cells) cell.tabIndex = Number(cell.dataset.index) === stop ? 0 : -1;
+    // Only the cells whose tabindex is wrong are written: a grid drawn in steps is synced at every step.
+    for (const cell of cells) {
+      const tabIndex = Number(cell.dataset.index) === stop ? 0 : -1;
+      if (cell.tabIndex !== tabIndex || !cell.hasAttribute('tabindex')) cell.tabIndex = tabIndex;
+    }
   }
 
   /** Brings a row into view by its position alone, so that a grid drawing only nearby rows draws it. */

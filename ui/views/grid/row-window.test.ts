@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  growWindow,
   MIN_MARGIN,
   OVERSCAN_ABOVE,
   OVERSCAN_BELOW,
@@ -102,5 +103,69 @@ describe('the plan of drawn rows', () => {
       paddingBottom: fullHeight(192),
     });
     expect(planRows(0, layout, { first: 0, last: 0 }, [0])).toEqual({ segments: [], paddingBottom: 0 });
+  });
+});
+
+describe('a grid drawn in steps', () => {
+  // The view 600 px tall; the grid (192 rows of 10) starts 900 px below it, as when the band reaches it.
+  const below = { top: -1500, bottom: -900 };
+
+  it.each([
+    [
+      'below the view: from its first row, whole rows up to the budget',
+      { first: 0, last: 0 },
+      below,
+      48,
+      { first: 0, last: 4 },
+    ],
+    ['below the view: the next rows after those drawn', { first: 0, last: 4 }, below, 48, { first: 0, last: 8 }],
+    [
+      'above the view: from its last row',
+      { first: 0, last: 0 },
+      { top: 20_000, bottom: 20_600 },
+      48,
+      { first: 188, last: 192 },
+    ],
+    ['a budget below one row still draws a row', { first: 0, last: 0 }, below, 4, { first: 0, last: 1 }],
+    ['no budget and out of view: nothing', { first: 0, last: 0 }, below, 0, { first: 0, last: 0 }],
+    // The view (rows 100–108) with its overscan (rows 96–113) is drawn at once, past the budget.
+    [
+      'in view: what the view and its overscan show, whatever the budget',
+      { first: 0, last: 0 },
+      { top: 7200, bottom: 7800 },
+      0,
+      { first: 96, last: 113 },
+    ],
+    [
+      'scrolled into: drawn rows stay, joined to those in view',
+      { first: 0, last: 20 },
+      { top: 7200, bottom: 7800 },
+      0,
+      { first: 0, last: 113 },
+    ],
+    [
+      'the budget after the view goes to the rows nearest it',
+      { first: 96, last: 113 },
+      { top: 7200, bottom: 7800 },
+      40,
+      { first: 94, last: 115 },
+    ],
+    ['a whole grid stays whole', { first: 0, last: 192 }, below, 48, { first: 0, last: 192 }],
+  ])('%s', (_name, drawn, view, budget, expected) => {
+    expect(growWindow(COUNT, layout, drawn, view, budget)).toEqual(expected);
+  });
+
+  it('grows to the whole grid, one budget at a time, with the full height kept throughout', () => {
+    let drawn = { first: 0, last: 0 };
+    let steps = 0;
+    while (drawn.last - drawn.first < 192 && steps < 100) {
+      const next = growWindow(COUNT, layout, drawn, below, 48);
+      expect((next.last - next.first - (drawn.last - drawn.first)) * layout.columns).toBeLessThanOrEqual(48);
+      const plan = planRows(COUNT, layout, next, []);
+      expect(plan.segments[0]!.gapBefore + (next.last - next.first) * 72 - 10 + plan.paddingBottom).toBe(192 * 72 - 10);
+      drawn = next;
+      steps++;
+    }
+    expect(steps).toBe(48);
   });
 });

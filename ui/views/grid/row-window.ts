@@ -103,3 +103,59 @@ export function planRows(count: number, layout: GridLayout, window: RowRange, pi
   });
   return { segments, paddingBottom: (rows - merged[merged.length - 1]!.last) * pitch };
 }
+
+/** Cells of the rows in a range. */
+export function cellsIn(count: number, columns: number, range: RowRange): number {
+  if (range.last <= range.first) return 0;
+  return Math.max(Math.min(range.last * columns, count) - range.first * columns, 0);
+}
+
+/** How far the grid is from the visible part (0 when some of it shows). */
+export function gridDistance(count: number, layout: GridLayout, view: ViewSpan): number {
+  const height = rowCount(count, layout.columns) * pitchOf(layout) - layout.gap;
+  return Math.max(-view.bottom, view.top - height, 0);
+}
+
+/**
+ * The next rows of a grid drawn in steps. The rows in or near the view (the window's overscan: one
+ * frame's scroll must not reach undrawn rows) are drawn at once, whatever the budget; then whole
+ * rows up to `budget` cells in all, those nearest the view first. Drawn rows stay drawn, as one run.
+ */
+export function growWindow(
+  count: number,
+  layout: GridLayout,
+  drawn: RowRange,
+  view: ViewSpan,
+  budget: number,
+): RowRange {
+  const rows = rowCount(count, layout.columns);
+  const pitch = pitchOf(layout);
+  const needed = windowFor(count, layout, view);
+  let first: number;
+  let last: number;
+  if (drawn.last > drawn.first) {
+    first = drawn.first;
+    last = drawn.last;
+    if (needed.last > needed.first) {
+      first = Math.min(first, needed.first);
+      last = Math.max(last, needed.last);
+    }
+  } else if (needed.last > needed.first) {
+    ({ first, last } = needed);
+  } else {
+    // Out of view: grows from the edge that the view comes from.
+    first = last = view.top > 0 ? rows : 0;
+  }
+  const spent = cellsIn(count, layout.columns, { first, last }) - cellsIn(count, layout.columns, drawn);
+  if (budget <= 0) return { first, last };
+  const columns = Math.max(layout.columns, 1);
+  // At least one row a step, so that a budget below a row's cells still gets the grid drawn.
+  let extra = spent > 0 ? Math.floor((budget - spent) / columns) : Math.max(Math.floor(budget / columns), 1);
+  const distance = (row: number) => Math.max(row * pitch - view.bottom, view.top - (row * pitch + layout.rowHeight), 0);
+  while (extra > 0 && (first > 0 || last < rows)) {
+    if (first > 0 && (last >= rows || distance(first - 1) < distance(last))) first--;
+    else last++;
+    extra--;
+  }
+  return { first, last };
+}

@@ -1,6 +1,8 @@
 // The category view's list: every section with its title row, grids drawn lazily as they come
 // within 700 px above or 900 px below the visible part, placeholders of the grid's height meanwhile.
 // The first paint waits only for what is in view; the band is filled once that frame is painted.
+// A grid the band brings in is drawn in steps over the next frames (EmojiGrid's `inSteps`), the
+// rows nearest the view first, so that no frame of a scroll builds a whole category.
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
 import { afterFrames } from '../../scheduling/frames';
 import { countText } from '../state/derived';
@@ -15,6 +17,8 @@ export function CategoryList() {
   const { renderedCategories, skinTone, catalogueComplete } = useViewState();
   const listRef = useRef<HTMLDivElement>(null);
   const geometryCheck = useRef<() => void>(() => {});
+  // Categories the band drew first; those drawn for the first screen, a jump or a key are drawn whole.
+  const drawnInSteps = useRef(new Set<string>());
 
   // The keyboard moves through all nine categories; one still drawn as a placeholder is drawn first.
   const run = useMemo(
@@ -56,12 +60,19 @@ export function CategoryList() {
       listen(window, 'resize', measureWidth);
     }
 
+    const bandReached = (keys: readonly string[]) => {
+      const rendered = store.get().renderedCategories;
+      for (const key of keys) if (!rendered.has(key)) drawnInSteps.current.add(key);
+      actions.markCategoriesRendered(keys);
+    };
     const check = (marginAbove = LAZY_MARGIN_ABOVE, marginBelow = LAZY_MARGIN_BELOW) => {
       const spans: [string, DOMRect][] = [];
       for (const [key, element] of refs.sectionElements) {
         if (list.contains(element)) spans.push([key, element.getBoundingClientRect()]);
       }
-      actions.markCategoriesRendered(sectionsInLazyBand(list.getBoundingClientRect(), spans, marginAbove, marginBelow));
+      const keys = sectionsInLazyBand(list.getBoundingClientRect(), spans, marginAbove, marginBelow);
+      if (marginBelow > 0) bandReached(keys);
+      else actions.markCategoriesRendered(keys);
     };
     // Until the band starts, only sections in view are drawn.
     geometryCheck.current = () => check(0, 0);
@@ -74,7 +85,7 @@ export function CategoryList() {
               .filter((entry) => entry.isIntersecting)
               .map((entry) => (entry.target as HTMLElement).dataset.groupId ?? '')
               .filter((key) => key !== '');
-            actions.markCategoriesRendered(keys);
+            bandReached(keys);
           },
           { root: list, rootMargin: `${LAZY_MARGIN_ABOVE}px 0px ${LAZY_MARGIN_BELOW}px 0px`, threshold: 0 },
         );
@@ -134,6 +145,10 @@ export function CategoryList() {
               label={section.label}
               focus={gridFocus}
               skinTone={skinTone}
+              inSteps={drawnInSteps.current.has(section.key)}
+              placeholderHeight={
+                drawnInSteps.current.has(section.key) ? actions.placeholderHeight(section.count) : undefined
+              }
             />
           ) : (
             <div
