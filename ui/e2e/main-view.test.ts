@@ -374,6 +374,34 @@ describe('search box', () => {
   });
 });
 
+describe('search results', () => {
+  it("draw a long list's first rows in the keystroke's own render, with no empty pass before", async () => {
+    const page = await chromium.open();
+    await expect.poll(() => page.locator('.emoji-category-section .emoji-cell').count()).toBeGreaterThan(0);
+    // A grid put in the document with its cells makes one record (the grid added); one put in empty
+    // and filled by a second render makes another record: cells added to the grid itself.
+    await page.evaluate(() => {
+      const fills: number[] = [];
+      Object.assign(window, { resultGridFills: fills });
+      new MutationObserver((records) => {
+        for (const record of records) {
+          if (!(record.target instanceof HTMLElement) || !record.target.matches('.emoji-list-simple .emoji-grid'))
+            continue;
+          const cells = [...record.addedNodes].filter(
+            (node) => node instanceof HTMLElement && node.matches('.emoji-cell'),
+          );
+          if (cells.length > 0) fills.push(cells.length);
+        }
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    await page.locator('.search-box input').fill(':');
+    await expect.poll(() => page.locator('.emoji-list-simple .emoji-cell').count()).toBeGreaterThan(0);
+    await settle(page);
+    expect(await page.evaluate(() => (window as unknown as { resultGridFills: number[] }).resultGridFills)).toEqual([]);
+    await page.context().close();
+  });
+});
+
 describe('emoji cells', () => {
   it('Enter and Space on a focused cell copy it through the host, and Space does not scroll the list', async () => {
     const page = await chromium.open();

@@ -117,6 +117,28 @@ class CellRows extends Component<CellRowsProps> {
   }
 }
 
+/**
+ * The layout a grid last measured in the list, and the list's visible height then. A long windowed
+ * grid made later (the results of a keystroke, in the same list and columns) starts from it and
+ * draws its first rows in its first render, instead of rendering empty, being laid out, measured
+ * and rendered again before the frame; a wrong guess (the window or the emoji size changed) is
+ * measured again before the paint.
+ */
+let lastMeasured: { layout: GridLayout; viewHeight: number } | null = null;
+
+function initialWindow(props: EmojiGridProps): WindowState {
+  const guess = lastMeasured;
+  const count = props.records.length;
+  if (!props.windowed || count <= DRAWN_WHOLE_UP_TO || !guess || !(guess.viewHeight > 0)) {
+    return { layout: null, window: { first: 0, last: 0 }, whole: false };
+  }
+  return {
+    layout: guess.layout,
+    window: windowFor(count, guess.layout, { top: 0, bottom: guess.viewHeight }),
+    whole: false,
+  };
+}
+
 /** Within the layout's rounding: a cell's measured height and its column's width may differ by that. */
 function sameLayout(a: GridLayout | null, b: GridLayout): boolean {
   return a !== null && a.columns === b.columns && Math.abs(a.rowHeight - b.rowHeight) < 0.1 && a.gap === b.gap;
@@ -124,7 +146,7 @@ function sameLayout(a: GridLayout | null, b: GridLayout): boolean {
 
 /** Redraws only when its list or its window changes: a grid of hundreds of cells must not follow every toast. */
 export class EmojiGrid extends Component<EmojiGridProps, WindowState> implements SteppedGrid {
-  override state: WindowState = { layout: null, window: { first: 0, last: 0 }, whole: false };
+  override state: WindowState = initialWindow(this.props);
   /** The rows drawn in steps so far, ahead of the state while a redraw waits. */
   private stepped: RowRange = { first: 0, last: 0 };
   private stepping = false;
@@ -180,7 +202,9 @@ export class EmojiGrid extends Component<EmojiGridProps, WindowState> implements
     this.rowMeasured = cellHeight > 0;
     const rowHeight = cellHeight > 0 ? cellHeight : widths[0]!;
     if (!(rowHeight > 0)) return null;
-    return { columns: widths.length, rowHeight, gap };
+    const layout = { columns: widths.length, rowHeight, gap };
+    if (this.rowMeasured && this.list) lastMeasured = { layout, viewHeight: this.list.clientHeight };
+    return layout;
   }
 
   /** The list's visible part in the grid's coordinates (0 = the grid's top edge). */
