@@ -41,9 +41,27 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GLYPHERY_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The package of the library file `library` links against, e.g. libcurl4 for libcurl.so.
+function(glyphery_package_of library variable)
+  file(REAL_PATH ${library} file)
+  execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:, ]+)")
+    message(FATAL_ERROR "No Debian package holds ${file}")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
 # Libraries are found by dpkg-shlibdeps; what the program needs beyond them is named here:
-# the fonts that draw colour emoji and Chinese, and xdg-open for links.
+# the fonts that draw colour emoji and Chinese, xdg-open for links, and the two libraries it loads
+# when first needed, which dpkg-shlibdeps cannot see (libcurl at the version of the headers it was
+# built with, whose options it may use).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji, fonts-noto-cjk, xdg-utils")
+if(NOT WIN32)
+  list(GET CURL_LIBRARIES 0 _curl_library)
+  glyphery_package_of(${_curl_library} _curl_package)
+  find_library(_xtst_library NAMES Xtst HINTS ${XTST_LIBRARY_DIRS} REQUIRED)
+  glyphery_package_of(${_xtst_library} _xtst_package)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji, fonts-noto-cjk, xdg-utils, \
+${_curl_package} (>= ${CURL_VERSION_STRING}), ${_xtst_package}")
+endif()
 
 include(CPack)

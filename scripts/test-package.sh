@@ -59,7 +59,7 @@ description=$(field Description)
 depends=$(field Depends)
 # Package names of the Depends field, one a line, without versions or alternatives.
 tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^[[:space:]]+//; s/[[:space:]]+$//' | sort -u >"$work/depends"
-for needed in fonts-noto-color-emoji fonts-noto-cjk xdg-utils libgtk-4-1 libwebkitgtk-6.0-4 libc6; do
+for needed in fonts-noto-color-emoji fonts-noto-cjk xdg-utils libgtk-4-1 libwebkitgtk-6.0-4 libc6 libcurl4 libxtst6; do
   grep -qx "$needed" "$work/depends" || fail "Depends lacks $needed: $depends"
 done
 ok "metadata of $deb (glyphery $version, $(wc -l <"$work/depends") dependencies)"

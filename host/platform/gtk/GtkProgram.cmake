@@ -7,10 +7,32 @@ glyphery_embed_script(${CMAKE_CURRENT_LIST_DIR}/gtk_channel.js ${CMAKE_BINARY_DI
 glyphery_embed_script(${CMAKE_CURRENT_LIST_DIR}/gtk_channel_world.js
   ${CMAKE_BINARY_DIR}/generated/gtk_channel_world_script.h glyphery::platform::gtk kChannelWorldScriptSource)
 
+# libcurl and libXtst are loaded when first needed (gtk_libcurl.cpp, gtk_x11.cpp), by the names of
+# the libraries this build compiles against. Every program of the GTK host sources links this.
+function(glyphery_soname_of library variable)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT dump MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "Cannot read the SONAME of ${library}")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+list(GET CURL_LIBRARIES 0 _curl_library)
+glyphery_soname_of(${_curl_library} GLYPHERY_LIBCURL_SONAME)
+find_library(_xtst_library NAMES Xtst HINTS ${XTST_LIBRARY_DIRS} REQUIRED)
+glyphery_soname_of(${_xtst_library} GLYPHERY_LIBXTST_SONAME)
+add_library(glyphery_gtk_on_demand INTERFACE)
+target_compile_definitions(glyphery_gtk_on_demand INTERFACE GLYPHERY_LIBCURL_SONAME="${GLYPHERY_LIBCURL_SONAME}"
+  GLYPHERY_LIBXTST_SONAME="${GLYPHERY_LIBXTST_SONAME}")
+target_include_directories(glyphery_gtk_on_demand INTERFACE ${XTST_INCLUDE_DIRS})
+# The program's own libcurl entry points come before the library on the link line, so the linker
+# leaves libcurl out as unneeded; said here rather than left to the compiler's default.
+target_link_options(glyphery_gtk_on_demand INTERFACE -Wl,--as-needed)
+target_link_libraries(glyphery_gtk_on_demand INTERFACE ${CMAKE_DL_LIBS})
+
 file(GLOB GLYPHERY_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gtk_*.cpp)
 add_executable(glyphery ${GLYPHERY_GTK_SOURCES})
 target_link_libraries(glyphery PRIVATE glyphery_assets glyphery_core PkgConfig::GTK4 PkgConfig::WEBKITGTK PkgConfig::EPOXY
-  PkgConfig::GIO_UNIX PkgConfig::X11)
+  PkgConfig::GIO_UNIX PkgConfig::X11 glyphery_gtk_on_demand)
 target_compile_options(glyphery PRIVATE -Wall -Wextra)
 set_target_properties(glyphery PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -33,4 +55,13 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/assets/icons)
   endforeach()
   install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/glyphery.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME com.quorvel.glyphery.svg)
+endif()
+
+if(GLYPHERY_BUILD_TESTS)
+  # What the dynamic linker loads before main is paid by every start: libcurl and libXtst must not
+  # be among it (LD_DEBUG lists each library as it is loaded; GTK's shows the list is there).
+  add_test(NAME program_start_loads_neither_libcurl_nor_libxtst
+    COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=files $<TARGET_FILE:glyphery> --version)
+  set_tests_properties(program_start_loads_neither_libcurl_nor_libxtst PROPERTIES TIMEOUT 30
+    PASS_REGULAR_EXPRESSION "file=libgtk-4" FAIL_REGULAR_EXPRESSION "file=libcurl|file=libXtst")
 endif()

@@ -16,6 +16,7 @@
 #include "core/shell/test_endpoints.h"
 #include "core/store/data_paths.h"
 #include "platform/gtk/gtk_instance.h"
+#include "platform/gtk/gtk_libcurl.h"
 #include "platform/program.h"
 #include "program_version.h"
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     if (answer == platform::InstanceAnswer::accepted) return 0;
   }
   if (requested == InstanceCommand::quit) return 0;  // nothing runs that could be ended
+  // This start runs the program: libcurl loads beside GTK's start instead of at the first command.
+  platform::preload_libcurl();
   // Automation mode comes from the environment alone: WebKitWebDriver starts the binary without
   // arguments, so a test cannot ask for it on the command line.
   const bool automation = automation_requested();

@@ -13,9 +13,28 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gtk/gtk_on_demand_library.h"
+
 namespace glyphery::platform {
 
 namespace {
+
+// XTest only for the paste: loaded then, not at every start.
+struct XTestCalls {
+  decltype(&XTestQueryExtension) query_extension;
+  decltype(&XTestFakeKeyEvent) fake_key_event;
+};
+
+// The calls, or null when the library cannot be loaded.
+const XTestCalls* xtest() {
+  static const XTestCalls* const calls = []() -> const XTestCalls* {
+    static OnDemandLibrary library(GLYPHERY_LIBXTST_SONAME);
+    static XTestCalls loaded{reinterpret_cast<decltype(&XTestQueryExtension)>(library.symbol("XTestQueryExtension")),
+                             reinterpret_cast<decltype(&XTestFakeKeyEvent)>(library.symbol("XTestFakeKeyEvent"))};
+    return loaded.query_extension && loaded.fake_key_event ? &loaded : nullptr;
+  }();
+  return calls;
+}
 
 Display* xdisplay_of(GdkDisplay* display) {
   return is_x11_display(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
@@ -189,10 +208,11 @@ gboolean on_paste_x_event(GdkX11Display*, gpointer xevent, gpointer data) {
 void send_paste_keys(Display* xdisplay) {
   const KeyCode control = XKeysymToKeycode(xdisplay, XK_Control_L);
   const KeyCode v = XKeysymToKeycode(xdisplay, XK_v);
-  XTestFakeKeyEvent(xdisplay, control, True, CurrentTime);
-  XTestFakeKeyEvent(xdisplay, v, True, CurrentTime);
-  XTestFakeKeyEvent(xdisplay, v, False, CurrentTime);
-  XTestFakeKeyEvent(xdisplay, control, False, CurrentTime);
+  const auto fake_key = xtest()->fake_key_event;  // present: x11_paste_into checked it
+  fake_key(xdisplay, control, True, CurrentTime);
+  fake_key(xdisplay, v, True, CurrentTime);
+  fake_key(xdisplay, v, False, CurrentTime);
+  fake_key(xdisplay, control, False, CurrentTime);
   XFlush(xdisplay);
 }
 
@@ -234,7 +254,8 @@ void x11_paste_into(std::uint64_t target, std::function<void(bool sent)> done) {
   GdkDisplay* display = gdk_display_get_default();
   Display* xdisplay = xdisplay_of(display);
   int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!xdisplay || !XTestQueryExtension(xdisplay, &event_base, &error_base, &major, &minor)) return done(false);
+  if (!xdisplay || !xtest() || !xtest()->query_extension(xdisplay, &event_base, &error_base, &major, &minor))
+    return done(false);
   // A pager's request (source 2): the window manager honours it as the user's own switch.
   XEvent message{};
   message.xclient.type = ClientMessage;
