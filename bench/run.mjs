@@ -412,6 +412,24 @@ function report(r) {
       inPage,
       START_FLOOR_GOAL,
     );
+    // What the spawn goal leaves: the same first screen as a static page, no script, from the
+    // same host, against the blank page (no goal of its own).
+    startRow(
+      'floor_spawn',
+      '1 Start, cold, the static first screen against the blank page: spawn → first paint, wall (ms)',
+      s.floor,
+      s.blank,
+      fromSpawn,
+      null,
+    );
+    startRow(
+      'floor_spawn_warm',
+      '1 Start, warm, the static first screen against the blank page: spawn → first paint, wall (ms)',
+      s.floorWarm,
+      s.blankWarm,
+      fromSpawn,
+      null,
+    );
     startRow(
       'peer_first_emoji',
       '1 Start, cold, against the peer picker: navigation → first emoji painted (ms)',
