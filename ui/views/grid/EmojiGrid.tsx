@@ -11,7 +11,6 @@ import { withSkinTone } from '../../catalogue/skin-tone';
 import type { EmojiRecord } from '../../catalogue/types';
 import type { GridFocus } from './focus';
 import { readGridColumns } from './columns';
-import { cellsMarkup } from './cell-markup';
 import { drawSteps, type SteppedGrid } from './draw-steps';
 import {
   cellsIn,
@@ -64,7 +63,7 @@ interface WindowState {
  * A plain element, not a component: a grid holds up to 1,914 cells, and a component per cell would
  * add an instance to create, diff and unmount for each.
  */
-export function emojiCell(base: EmojiRecord, index: number, tone: string) {
+function emojiCell(base: EmojiRecord, index: number, tone: string) {
   const record = withSkinTone(base, tone);
   const title = displayName(record);
   // Made out of the tab order; the grid focus gives its tab stop tabindex 0 once the cells are in
@@ -104,76 +103,17 @@ interface CellRowsProps {
   tone: string;
 }
 
-/** The index range of a block's cells as they stand, contiguous (the block adds and drops them at its ends). */
-function drawnRange(block: HTMLElement): { first: number; end: number } | null {
-  const head = block.firstElementChild as HTMLElement | null;
-  const tail = block.lastElementChild as HTMLElement | null;
-  if (!head || !tail) return null;
-  return { first: Number(head.dataset.index), end: Number(tail.dataset.index) + 1 };
-}
-
-/** Whether the cells drawn from one list show the same emoji in the other (a list built again). */
-function sameCells(
-  a: readonly EmojiRecord[],
-  b: readonly EmojiRecord[],
-  drawn: { first: number; end: number },
-): boolean {
-  if (a === b) return true;
-  for (let index = drawn.first; index < drawn.end; index++) {
-    if (a[index]?.hexcode !== b[index]?.hexcode) return false;
-  }
-  return true;
-}
-
-/**
- * A block of rows. Its cells are made from markup (cell-markup.ts), not vnodes: one string and one
- * insertion per block a step adds. A block that grows or shrinks at its ends keeps the cells it
- * had, so a focused cell stays in the document; other content replaces them all.
- */
-export class CellRows extends Component<CellRowsProps> {
-  private element: HTMLDivElement | null = null;
-  private readonly bind = (element: HTMLDivElement | null) => {
-    this.element = element;
-  };
-
+/** A block of rows, drawn again only when its cells change. */
+class CellRows extends Component<CellRowsProps> {
   override shouldComponentUpdate(next: CellRowsProps): boolean {
     const { records, first, end, tone } = this.props;
     return next.records !== records || next.first !== first || next.end !== end || next.tone !== tone;
   }
 
-  override componentDidMount(): void {
-    this.fill(null);
-  }
-
-  override componentDidUpdate(previous: CellRowsProps): void {
-    this.fill(previous);
-  }
-
-  private fill(previous: CellRowsProps | null): void {
-    const block = this.element;
-    if (!block) return;
-    const { records, first, end, tone } = this.props;
-    const drawn = previous && previous.tone === tone ? drawnRange(block) : null;
-    if (!drawn || drawn.end <= first || drawn.first >= end || !sameCells(previous!.records, records, drawn)) {
-      block.innerHTML = cellsMarkup(records, first, end, tone);
-      return;
-    }
-    while (block.firstElementChild && Number((block.firstElementChild as HTMLElement).dataset.index) < first) {
-      block.firstElementChild.remove();
-    }
-    while (block.lastElementChild && Number((block.lastElementChild as HTMLElement).dataset.index) >= end) {
-      block.lastElementChild.remove();
-    }
-    if (first < drawn.first) {
-      const range = document.createRange();
-      range.selectNodeContents(block);
-      block.prepend(range.createContextualFragment(cellsMarkup(records, first, drawn.first, tone)));
-    }
-    if (drawn.end < end) block.insertAdjacentHTML('beforeend', cellsMarkup(records, drawn.end, end, tone));
-  }
-
-  override render() {
-    return <div class="emoji-rows" ref={this.bind} />;
+  override render({ records, first, end, tone }: CellRowsProps) {
+    const cells = [];
+    for (let index = first; index < end; index++) cells.push(emojiCell(records[index]!, index, tone));
+    return <div class="emoji-rows">{cells}</div>;
   }
 }
 
