@@ -20,6 +20,35 @@ async function open(width: number, height = 760, values: Record<string, unknown>
   return chromium.open({ width, height }, seedLocal(values));
 }
 
+/** Pixels of two screenshots of one size that differ by more than `levels` in some channel. */
+async function pixelsDiffering(page: Page, a: Buffer, b: Buffer, levels: number): Promise<number> {
+  return page.evaluate(
+    async ({ images, levels }) => {
+      const pixels = await Promise.all(
+        images.map(async (data) => {
+          const image = new Image();
+          image.src = `data:image/png;base64,${data}`;
+          await image.decode();
+          const canvas = document.createElement('canvas');
+          canvas.width = image.width;
+          canvas.height = image.height;
+          const context = canvas.getContext('2d', { willReadFrequently: true })!;
+          context.drawImage(image, 0, 0);
+          return context.getImageData(0, 0, image.width, image.height).data;
+        }),
+      );
+      const [first, second] = pixels as [Uint8ClampedArray, Uint8ClampedArray];
+      if (first.length !== second.length) return Number.POSITIVE_INFINITY;
+      let count = 0;
+      for (let i = 0; i < first.length; i += 4) {
+        if ([0, 1, 2].some((channel) => Math.abs(first[i + channel]! - second[i + channel]!) > levels)) count++;
+      }
+      return count;
+    },
+    { images: [a.toString('base64'), b.toString('base64')], levels },
+  );
+}
+
 async function selectEmoji(page: Page, emoji: string): Promise<void> {
   await page.fill('.search-box input', emoji);
   await page
@@ -192,6 +221,26 @@ describe('sizes that follow the emoji size', () => {
     expect(reading.cell).toBeLessThan(62);
     expect(reading).toMatchObject({ inside: true, overflow: 'hidden' });
     expect(await fit('96px')).toMatchObject({ inside: true, overflow: 'hidden' });
+    await page.context().close();
+  });
+
+  it('leaves the clip out below those sizes, where it would cut nothing', async () => {
+    // The largest size left unclipped, in the narrow layout's 52 px cells.
+    const page = await open(420, 760, { emojiSize: 33 });
+    await settle(page);
+    const overflow = await page
+      .locator('.emoji-cell .emoji-symbol')
+      .first()
+      .evaluate((symbol) => getComputedStyle(symbol).overflow);
+    expect(overflow).toBe('visible');
+    const list = page.locator('.emoji-list');
+    const unclipped = await list.screenshot();
+    await page.addStyleTag({ content: '.emoji-cell > .emoji-symbol { overflow: hidden !important; }' });
+    await settle(page);
+    const clipped = await list.screenshot();
+    // A clipped glyph is drawn by another path, a level or two off here and there: a cut glyph
+    // differs by far more.
+    expect(await pixelsDiffering(page, unclipped, clipped, 8)).toBe(0);
     await page.context().close();
   });
 });

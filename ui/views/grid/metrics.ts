@@ -36,3 +36,21 @@ export function gridMetrics(count: number, width: number): GridMetrics {
 export function placeholderHeight(count: number, listWidth: number, currentListWidth: number | null = null): number {
   return gridMetrics(count, placeholderWidth(listWidth, currentListWidth)).height;
 }
+
+/** Inside the narrowest cell (52 px less its borders). */
+const NARROWEST_CELL_INSIDE = 50;
+/**
+ * A colour emoji's ink against its font size: the system font's bitmaps are 136 px wide at
+ * 109 ppem, the bundled font's advance is 1.245 em; the ink may stand a little off the middle.
+ */
+const GLYPH_INK_EM = 1.25;
+const GLYPH_INK_SLACK = 8;
+
+/**
+ * Whether a glyph of this size can reach the edge of the narrowest cell, so that the symbols must
+ * clip what they draw. Below that the clip would cut nothing, and it is not free: a clipped glyph
+ * costs a web view drawing on the CPU about a third more to paint.
+ */
+export function glyphsMayReachCellEdge(emojiSize: number): boolean {
+  return emojiSize * GLYPH_INK_EM + GLYPH_INK_SLACK > NARROWEST_CELL_INSIDE;
+}

@@ -18,6 +18,7 @@ import { flushStorageBeforeClose } from '../state/window-close';
 import { hostCommands } from '../../host/commands';
 import { TopBar } from './TopBar';
 import { GlyphText } from '../../glyphs/GlyphText';
+import { glyphsMayReachCellEdge } from '../grid/metrics';
 
 const ACTIVITY_EVENTS = ['pointerdown', 'keydown', 'wheel', 'touchstart', 'scroll'] as const;
 
@@ -129,7 +130,11 @@ export function MainView({ model }: { model: MainViewModel }) {
   return (
     <ModelContext.Provider value={model}>
       <StateContext.Provider value={state}>
-        <div class="app-shell" ref={root} style={{ '--emoji-size': `${state.emojiSize}px` }}>
+        <div
+          class={glyphsMayReachCellEdge(state.emojiSize) ? 'app-shell emoji-glyphs-clipped' : 'app-shell'}
+          ref={root}
+          style={{ '--emoji-size': `${state.emojiSize}px` }}
+        >
           <TopBar />
           {onEmojiPage ? (
             <main class={kind === 'optimizer' ? 'content-grid content-grid-no-detail' : 'content-grid'}>
