@@ -56,10 +56,8 @@ endfunction()
 # built with, whose options it may use).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(NOT WIN32)
-  list(GET CURL_LIBRARIES 0 _curl_library)
-  glyphery_package_of(${_curl_library} _curl_package)
-  find_library(_xtst_library NAMES Xtst HINTS ${XTST_LIBRARY_DIRS} REQUIRED)
-  glyphery_package_of(${_xtst_library} _xtst_package)
+  glyphery_package_of(${GLYPHERY_LIBCURL_FILE} _curl_package)
+  glyphery_package_of(${GLYPHERY_LIBXTST_FILE} _xtst_package)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji, fonts-noto-cjk, xdg-utils, \
 ${_curl_package} (>= ${CURL_VERSION_STRING}), ${_xtst_package}")
 endif()
