@@ -1,9 +1,9 @@
 // libcurl's entry points that the host uses, defined by the program itself: each finds the real
 // one in the library, loaded on first use (or by preload_libcurl). libcurl brings 13 libraries of
 // its own (TLS, LDAP, SSH, ...) that the dynamic linker would otherwise load and bind at every
-// start, before main, also for a `--toggle` that only passes a request on. The program is not
-// linked with libcurl (the linker drops it: these definitions come first), so a call the host
-// starts making without an entry here fails to link rather than loading it again at the start.
+// start, before main, also for a `--toggle` that only passes a request on. With these definitions
+// first, the linker leaves libcurl out of the program; a call the host starts making without an
+// entry here would link it back in (ctest program_start_loads_neither_libcurl_nor_libxtst says so).
 //
 // Each entry answers as libcurl does when out of memory if the library cannot be loaded.
 #define CURL_DISABLE_TYPECHECK  // the checking macros would stand in for the definitions below
